@@ -1,0 +1,51 @@
+// Writes the game's scene files into a folder, and refuses to write any that the game would not
+// load. Run by the build: skyway_content_gen OUT_DIR
+
+#include "app/game.h"
+#include "gen/scenes.h"
+#include "platform/core/scene_file.h"
+
+#include <fstream>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: skyway_content_gen OUT_DIR\n";
+        return 2;
+    }
+    const std::filesystem::path out = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    if (ec) {
+        std::cerr << "skyway_content_gen: cannot create " << out << ": " << ec.message() << "\n";
+        return 1;
+    }
+    sky::app::register_all_types();
+    int failed = 0;
+    for (const auto& scene : sky::content::all_scenes()) {
+        const std::string file = scene.name() + ".json";
+        const std::string text = scene.json().dump(1);
+        auto check = sky::parse_scene(text, file);
+        if (!check.ok()) {
+            std::cerr << "skyway_content_gen: " << check.error().message << "\n";
+            ++failed;
+            continue;
+        }
+        const auto path = out / file;
+        const auto tmp = out / (file + ".tmp");
+        {
+            std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+            f << text << '\n';
+            if (!f) {
+                std::cerr << "skyway_content_gen: cannot write " << tmp << "\n";
+                return 1;
+            }
+        }
+        std::filesystem::rename(tmp, path, ec);
+        if (ec) {
+            std::cerr << "skyway_content_gen: cannot write " << path << ": " << ec.message() << "\n";
+            return 1;
+        }
+    }
+    return failed ? 1 : 0;
+}

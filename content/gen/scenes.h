@@ -1,0 +1,13 @@
+#pragma once
+// The game's scenes, as the generator writes them.
+
+#include "gen/scene_builder.h"
+
+#include <vector>
+
+namespace sky::content {
+
+/// Every scene of the scene list: the splash, "MainMenu", "Mode1" and "Test Scene 1".
+std::vector<SceneBuilder> all_scenes();
+
+} // namespace sky::content

@@ -1,0 +1,181 @@
+#pragma once
+// The engine: scenes, the frame, object lifetimes and the scene manager.
+
+#include "platform/core/game_object.h"
+#include "platform/core/result.h"
+#include "platform/core/scheduler.h"
+#include "platform/core/time.h"
+
+#include <filesystem>
+#include <future>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sky {
+
+struct SceneDesc;
+struct ObjectTemplate;
+
+/// A loaded scene: its root objects in order, and the object templates of its file.
+class Scene {
+public:
+    const std::string& name() const { return name_; }
+    /// Position in the build list, or -1 for a scene loaded by name or file only.
+    int build_index() const { return build_index_; }
+    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+    /// The object at "Root/Child/..." (inactive ones too), or nullptr.
+    GameObject* find_path(std::string_view path) const;
+    std::shared_ptr<const ObjectTemplate> find_template(std::string_view name) const;
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    std::string name_;
+    int build_index_ = -1;
+    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::shared_ptr<const SceneDesc> desc_; // templates live here
+};
+
+/// A subsystem that the frame calls at fixed points (physics, input, rendering, sound).
+class System {
+public:
+    virtual ~System() = default;
+    /// Start of the frame, before any component runs.
+    virtual void input() {}
+    /// One physics step of `dt` game seconds, after every fixed_update. Trigger callbacks are
+    /// delivered from here.
+    virtual void physics_step(double /*dt*/) {}
+    /// End of the frame, after the scene change.
+    virtual void render() {}
+    /// The active scene is about to be destroyed and replaced.
+    virtual void scene_unloading(Scene&) {}
+    /// A new active scene has been built, awoken and started.
+    virtual void scene_loaded(Scene&) {}
+};
+
+/// One entry of the scene list: its name and the file it is built from.
+struct SceneEntry {
+    std::string name;
+    std::filesystem::path file;
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// The engine of this process. Exactly one exists at a time.
+    static Engine& current();
+    static Engine* current_or_null();
+
+    Clock& clock() { return clock_; }
+    const Clock& clock() const { return clock_; }
+    Scheduler& scheduler() { return scheduler_; }
+
+    /// Runs one frame that took `unscaled_dt` real seconds. The order is written in engine.cpp.
+    void frame(double unscaled_dt);
+
+    // ---- objects ----
+    /// A new active object in the active scene (or under `parent`). Its components get awake and
+    /// on_enable as they are added; start before the next update.
+    GameObject& create_object(std::string name, GameObject* parent = nullptr);
+    /// A copy of a template, under `parent` or as a root of the active scene.
+    GameObject& instantiate(const ObjectTemplate& t, GameObject* parent = nullptr);
+    GameObject& instantiate(const ObjectTemplate& t, const Vec3& position, const Quat& rotation,
+                            GameObject* parent = nullptr);
+    /// Marks `obj` and its descendants for destruction at the end of this frame, or after
+    /// `delay` seconds of game time.
+    void destroy(GameObject& obj, double delay = 0);
+    /// Moves a root object into the scene that survives scene loads.
+    void dont_destroy_on_load(GameObject& obj);
+    /// First object named `name` that is active in the hierarchy, in the active scene first.
+    GameObject* find(std::string_view name) const;
+    GameObject* find_with_tag(std::string_view tag) const;
+    std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
+    /// Every object named `name`, active or not, in the active and surviving scenes.
+    std::vector<GameObject*> find_all_named(std::string_view name) const;
+    /// "Root/Child" in the active scene, or "Persistent/Root/..." among surviving objects.
+    GameObject* find_path(std::string_view path) const;
+    /// Every live component of `type` (or derived), active or not.
+    std::vector<Component*> find_components(const TypeInfo& type) const;
+
+    // ---- scenes ----
+    Scene& active_scene() { return *active_; }
+    const Scene& active_scene() const { return *active_; }
+    Scene& persistent_scene() { return *persistent_; }
+    static constexpr const char* persistent_root = "Persistent";
+
+    /// The scene list: entries with an index (splash, "MainMenu", "Mode1") and `extra` ones that
+    /// load by name only ("Test Scene 1").
+    void set_scene_list(std::vector<SceneEntry> indexed, std::vector<SceneEntry> extra = {});
+    const std::vector<SceneEntry>& scene_list() const { return indexed_; }
+    /// Replaces the active scene at the end of this frame. A scene file that cannot be read is
+    /// refused here with the reason; the current scene then stays.
+    Status load_scene(int index);
+    Status load_scene(std::string_view name);
+    Status load_scene_file(const std::filesystem::path& file, int build_index = -1);
+    /// Replaces the active scene with an already parsed one at the end of this frame.
+    void load_scene(std::shared_ptr<const SceneDesc> desc, int build_index = -1);
+    /// Reads and checks the scene on a worker thread while the frames go on; it replaces the
+    /// active scene at the end of the first frame after it is ready.
+    Status load_scene_async(int index);
+    bool scene_change_pending() const { return !pending_.empty(); }
+    /// Applies a pending scene change now (the frame does this at its end; the driver between
+    /// frames).
+    void apply_scene_change();
+    /// Waits for background loads to be read (tests and the driver use it to be deterministic).
+    void wait_for_background_loads();
+
+    void add_system(System* s) { systems_.push_back(s); }
+    void remove_system(System* s);
+
+    /// Set by quit(); the main loop stops.
+    void quit() { quit_requested_ = true; }
+    bool quit_requested() const { return quit_requested_; }
+
+    // ---- used by GameObject and Component ----
+    void register_component(Component& c);
+    void activate_tree(GameObject& root, bool on);
+    size_t object_count() const;
+
+private:
+    struct PendingLoad {
+        std::shared_ptr<const SceneDesc> desc;
+        std::future<Result<std::shared_ptr<const SceneDesc>>> future;
+        int build_index = -1;
+        std::string name;
+    };
+    struct TimedDestroy {
+        Handle object;
+        double due;
+    };
+
+    void start_pass();
+    void run_fixed_steps();
+    template <typename Fn> void each(std::vector<Component*>& list, Fn fn, const char* what);
+    void flush_destruction();
+    void mark_dying(GameObject& obj);
+    void destroy_now(std::vector<std::unique_ptr<GameObject>>& roots);
+    void replace_scene(std::shared_ptr<const SceneDesc> desc, int build_index);
+    void wake(GameObject& obj);
+    const SceneEntry* entry_by_name(std::string_view name, int* index) const;
+
+    Clock clock_;
+    Scheduler scheduler_{clock_};
+    std::unique_ptr<Scene> active_;
+    std::unique_ptr<Scene> persistent_;
+    std::vector<SceneEntry> indexed_, extra_;
+    std::vector<PendingLoad> pending_;
+    std::vector<TimedDestroy> timed_destroys_;
+    std::vector<System*> systems_;
+    std::vector<Component*> all_, updaters_, fixed_updaters_, late_updaters_, pending_start_;
+    bool destruction_pending_ = false;
+    bool quit_requested_ = false;
+};
+
+} // namespace sky

@@ -1,0 +1,199 @@
+#include "platform/core/game_object.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/guard.h"
+#include "platform/core/reflect.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/matrix_decompose.hpp>
+
+namespace sky {
+
+// ---- Transform ----
+
+Mat4 Transform::local_matrix() const {
+    Mat4 m = glm::translate(Mat4(1.0f), local_position);
+    m *= glm::mat4_cast(local_rotation);
+    return glm::scale(m, local_scale);
+}
+
+Mat4 Transform::world_matrix() const {
+    const Transform* p = parent();
+    return p ? p->world_matrix() * local_matrix() : local_matrix();
+}
+
+Vec3 Transform::position() const {
+    const Transform* p = parent();
+    return p ? Vec3(p->world_matrix() * Vec4(local_position, 1.0f)) : local_position;
+}
+
+Quat Transform::rotation() const {
+    const Transform* p = parent();
+    return p ? glm::normalize(p->rotation() * local_rotation) : local_rotation;
+}
+
+void Transform::set_position(const Vec3& world) {
+    const Transform* p = parent();
+    local_position = p ? Vec3(glm::inverse(p->world_matrix()) * Vec4(world, 1.0f)) : world;
+}
+
+void Transform::set_rotation(const Quat& world) {
+    const Transform* p = parent();
+    local_rotation = p ? glm::normalize(glm::inverse(p->rotation()) * world) : glm::normalize(world);
+}
+
+void Transform::set_pose(const Vec3& world_position, const Quat& world_rotation) {
+    set_position(world_position);
+    set_rotation(world_rotation);
+}
+
+void Transform::translate(const Vec3& delta, bool local) {
+    set_position(position() + (local ? rotation() * delta : delta));
+}
+
+void Transform::rotate(const Vec3& degrees, bool local) {
+    const Quat q = math::euler(degrees);
+    set_rotation(local ? rotation() * q : q * rotation());
+}
+
+void Transform::look_at(const Vec3& target, const Vec3& world_up) {
+    set_rotation(math::look_rotation(target - position(), world_up));
+}
+
+Vec3 Transform::transform_point(const Vec3& local) const { return Vec3(world_matrix() * Vec4(local, 1.0f)); }
+
+Vec3 Transform::inverse_transform_point(const Vec3& world) const {
+    return Vec3(glm::inverse(world_matrix()) * Vec4(world, 1.0f));
+}
+
+Vec3 Transform::inverse_transform_direction(const Vec3& world) const {
+    return glm::inverse(rotation()) * world;
+}
+
+Transform* Transform::parent() const {
+    GameObject* p = game_object().parent();
+    return p ? &p->transform() : nullptr;
+}
+
+size_t Transform::child_count() const { return game_object().child_count(); }
+
+Transform* Transform::child(size_t i) const {
+    GameObject* c = game_object().child(i);
+    return c ? &c->transform() : nullptr;
+}
+
+// ---- GameObject ----
+
+GameObject::GameObject(Engine& engine, Scene& scene, std::string name)
+    : engine_(&engine), scene_(&scene), name_(std::move(name)) {
+    auto t = std::make_unique<Transform>();
+    t->object_ = this;
+    t->type_ = &type_of<Transform>();
+    t->awoken_ = true;
+    t->started_ = true;
+    transform_ = t.get();
+    components_.push_back(std::move(t));
+}
+
+GameObject::~GameObject() {
+    children_.clear();
+    while (!components_.empty()) components_.pop_back();
+}
+
+void GameObject::set_active(bool on) {
+    if (active_self_ == on) return;
+    active_self_ = on;
+    engine_->activate_tree(*this, on);
+}
+
+Component& GameObject::add_component(const TypeInfo& type) {
+    assert(type.create && "this component type cannot be created (abstract, or Transform)");
+    assert(&type != &type_of<Transform>() && "every object already has a Transform");
+    std::unique_ptr<Component> c = type.create();
+    c->object_ = this;
+    c->type_ = &type;
+    Component& ref = *c;
+    components_.push_back(std::move(c));
+    engine_->register_component(ref);
+    if (active_in_hierarchy_ && !dying_) {
+        ref.awoken_ = true;
+        guarded(&ref, "awake", [&] { ref.awake(); });
+        if (ref.enabled_ && active_in_hierarchy_ && !ref.enable_called_) {
+            ref.enable_called_ = true;
+            guarded(&ref, "on_enable", [&] { ref.on_enable(); });
+        }
+    }
+    return ref;
+}
+
+Component* GameObject::get_component(const TypeInfo& type) const {
+    for (auto& c : components_)
+        if (c->type().is_a(type)) return c.get();
+    return nullptr;
+}
+
+void GameObject::collect_components(const TypeInfo* type, bool include_inactive,
+                                    std::vector<Component*>& out) const {
+    if (!include_inactive && !active_in_hierarchy_) return;
+    for (auto& c : components_)
+        if (!type || c->type().is_a(*type)) out.push_back(c.get());
+    for (auto& ch : children_) ch->collect_components(type, include_inactive, out);
+}
+
+GameObject* GameObject::find_child(std::string_view path) const {
+    const GameObject* at = this;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        const GameObject* next = nullptr;
+        for (auto& c : at->children_)
+            if (c->name_ == part) { next = c.get(); break; }
+        if (!next) return nullptr;
+        at = next;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return const_cast<GameObject*>(at);
+}
+
+std::string GameObject::path() const {
+    return parent_ ? parent_->path() + "/" + name_ : name_;
+}
+
+void GameObject::set_parent(GameObject* new_parent, bool keep_world) {
+    if (new_parent == parent_) return;
+    for (GameObject* p = new_parent; p; p = p->parent_)
+        assert(p != this && "an object cannot become its own descendant");
+    const Mat4 world = transform_->world_matrix();
+    auto& from = parent_ ? parent_->children_ : scene_->roots_;
+    std::unique_ptr<GameObject> self;
+    for (auto it = from.begin(); it != from.end(); ++it)
+        if (it->get() == this) { self = std::move(*it); from.erase(it); break; }
+    assert(self && "object not found under its parent");
+    parent_ = new_parent;
+    Scene* scene = new_parent ? new_parent->scene_ : scene_;
+    (new_parent ? new_parent->children_ : scene->roots_).push_back(std::move(self));
+    if (scene != scene_) {
+        std::vector<GameObject*> stack{this};
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            o->scene_ = scene;
+            for (auto& c : o->children_) stack.push_back(c.get());
+        }
+    }
+    if (keep_world) {
+        const Mat4 local = new_parent ? glm::inverse(new_parent->transform_->world_matrix()) * world : world;
+        Vec3 scale, translation, skew;
+        Vec4 perspective;
+        Quat rot;
+        if (glm::decompose(local, scale, rot, translation, skew, perspective)) {
+            transform_->local_position = translation;
+            transform_->local_rotation = glm::normalize(rot);
+            transform_->local_scale = scale;
+        }
+    }
+    engine_->activate_tree(*this, active_self_);
+}
+
+} // namespace sky

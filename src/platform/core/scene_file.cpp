@@ -1,0 +1,415 @@
+#include "platform/core/scene_file.h"
+
+#include "platform/core/reflect.h"
+
+#include <cfloat>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+
+namespace sky {
+
+namespace detail {
+
+std::string json_kind(const Json& v) {
+    switch (v.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "true/false";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float: return "a number";
+    case Json::value_t::string: return "a text";
+    case Json::value_t::array: return "a list";
+    case Json::value_t::object: return "an object";
+    default: return "something else";
+    }
+}
+
+std::string check_number(const Json& v) {
+    if (!v.is_number()) return "expected a number, got " + json_kind(v);
+    const double d = v.get<double>();
+    if (!(d >= -FLT_MAX && d <= FLT_MAX)) return "number out of range";
+    return "";
+}
+
+std::string check_int(const Json& v) {
+    if (!v.is_number()) return "expected a whole number, got " + json_kind(v);
+    const double d = v.get<double>();
+    if (v.is_number_float() && std::floor(d) != d) return "expected a whole number, got " + v.dump();
+    if (v.is_number_unsigned() && v.get<uint64_t>() > 2147483647u) return "number out of range";
+    if (!(d >= -2147483648.0 && d <= 2147483647.0)) return "number out of range";
+    return "";
+}
+
+std::string check_floats(const Json& v, size_t n) {
+    if (!v.is_array() || v.size() != n)
+        return "expected a list of " + std::to_string(n) + " numbers, got " + json_kind(v);
+    for (const Json& e : v) {
+        std::string err = check_number(e);
+        if (!err.empty()) return err;
+    }
+    return "";
+}
+
+std::string check_rotation(const Json& v) {
+    if (v.is_array() && (v.size() == 3 || v.size() == 4)) return check_floats(v, v.size());
+    return "expected Euler degrees [x, y, z] or a quaternion [x, y, z, w], got " + json_kind(v);
+}
+
+Quat read_rotation(const Json& v) {
+    if (v.size() == 3) return math::euler(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+    Quat q(v[3].get<float>(), v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+    const float len = glm::length(q);
+    return len > 1e-6f ? q / len : Quat(1, 0, 0, 0);
+}
+
+namespace {
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+} // namespace
+
+std::string check_color(const Json& v) {
+    if (v.is_string()) {
+        const std::string& s = v.get_ref<const std::string&>();
+        if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
+            bool ok = true;
+            for (size_t i = 1; i < s.size(); ++i) ok = ok && hex_digit(s[i]) >= 0;
+            if (ok) return "";
+        }
+        return "expected a colour \"#rrggbb\" or \"#rrggbbaa\", got \"" + s + "\"";
+    }
+    if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
+        std::string err = check_floats(v, v.size());
+        if (!err.empty()) return err;
+        for (const Json& e : v)
+            if (e.get<double>() < 0 || e.get<double>() > 1) return "colour channels go from 0 to 1";
+        return "";
+    }
+    return "expected a colour [r, g, b(, a)] or \"#rrggbb(aa)\", got " + json_kind(v);
+}
+
+Color read_color(const Json& v) {
+    if (v.is_string()) {
+        const std::string& s = v.get_ref<const std::string&>();
+        auto byte = [&](size_t i) { return (hex_digit(s[i]) * 16 + hex_digit(s[i + 1])) / 255.0f; };
+        return {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
+    }
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
+}
+
+std::string check_object_path(const Json& v, const CheckContext& ctx, const TypeInfo* component) {
+    if (v.is_null()) return "";
+    if (!v.is_string()) return "expected an object path or null, got " + json_kind(v);
+    const std::string& path = v.get_ref<const std::string&>();
+    if (!ctx.object_exists(path)) return "no object at path '" + path + "'";
+    if (component && component->name != "Transform" && !ctx.object_has_component(path, *component))
+        return "object '" + path + "' has no " + component->name + " component";
+    return "";
+}
+
+std::string check_binding(const Json& v, const CheckContext& ctx) {
+    if (!v.is_object()) return "expected a binding {\"target\", \"component\", \"op\", \"arg\"}, got " + json_kind(v);
+    for (auto& [k, _] : v.items())
+        if (k != "target" && k != "component" && k != "op" && k != "arg")
+            return "unknown key '" + k + "' in a binding";
+    if (!v.contains("target") || !v["target"].is_string()) return "a binding needs a \"target\" object path";
+    if (!v.contains("component") || !v["component"].is_string()) return "a binding needs a \"component\" type";
+    if (!v.contains("op") || !v["op"].is_string()) return "a binding needs an \"op\" name";
+    const TypeInfo* type = TypeRegistry::global().find(v["component"].get<std::string>());
+    if (!type) return "unknown component type '" + v["component"].get<std::string>() + "' in a binding";
+    std::string err = check_object_path(v["target"], ctx, type);
+    if (!err.empty()) return err;
+    const OpInfo* op = type->find_op(v["op"].get<std::string>());
+    if (!op) return "component " + type->name + " has no operation '" + v["op"].get<std::string>() + "'";
+    const bool has_arg = v.contains("arg") && !v["arg"].is_null();
+    const Json arg = has_arg ? v["arg"] : Json();
+    switch (op->arg) {
+    case ArgKind::none:
+        if (has_arg) return "operation " + type->name + "." + op->name + " takes no argument";
+        return "";
+    case ArgKind::integer: return has_arg ? check_int(arg) : "operation " + op->name + " needs a whole-number \"arg\"";
+    case ArgKind::real: return has_arg ? check_number(arg) : "operation " + op->name + " needs a number \"arg\"";
+    case ArgKind::text:
+        if (!has_arg || !arg.is_string()) return "operation " + op->name + " needs a text \"arg\"";
+        return "";
+    case ArgKind::object: return has_arg ? check_object_path(arg, ctx, nullptr) : "";
+    }
+    return "";
+}
+
+Binding read_binding(const Json& v, const BindContext& ctx) {
+    Binding b;
+    b.target = ctx.find_object(v["target"].get<std::string>());
+    b.type = TypeRegistry::global().find(v["component"].get<std::string>());
+    b.op = v["op"].get<std::string>();
+    const OpInfo* op = b.type ? b.type->find_op(b.op) : nullptr;
+    if (op && v.contains("arg") && !v["arg"].is_null()) {
+        const Json& a = v["arg"];
+        switch (op->arg) {
+        case ArgKind::integer: b.arg = static_cast<int>(a.get<double>()); break;
+        case ArgKind::real: b.arg = a.get<float>(); break;
+        case ArgKind::text: b.arg = a.get<std::string>(); break;
+        case ArgKind::object: b.arg = Ref<GameObject>(ctx.find_object(a.get<std::string>())); break;
+        case ArgKind::none: break;
+        }
+    }
+    return b;
+}
+
+Json dump_op_arg(const OpArg& a) {
+    if (auto* i = std::get_if<int>(&a)) return *i;
+    if (auto* f = std::get_if<float>(&a)) return *f;
+    if (auto* s = std::get_if<std::string>(&a)) return *s;
+    if (auto* o = std::get_if<Ref<GameObject>>(&a)) return o->get() ? Json(object_path(*o->get())) : Json(nullptr);
+    return nullptr;
+}
+
+Json dump_binding(const Binding& b) {
+    Json j = {{"target", b.target.get() ? Json(object_path(*b.target.get())) : Json(nullptr)},
+              {"component", b.type ? Json(b.type->name) : Json(nullptr)},
+              {"op", b.op}};
+    if (!std::holds_alternative<std::monostate>(b.arg)) j["arg"] = dump_op_arg(b.arg);
+    return j;
+}
+
+} // namespace detail
+
+namespace {
+
+struct Failure {
+    std::string message;
+};
+
+std::string position_of(std::string_view text, size_t byte) {
+    size_t line = 1, col = 1;
+    for (size_t i = 0; i < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') { ++line; col = 1; }
+        else ++col;
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+// Reads the object tree of a file; the component fields are checked afterwards, once every
+// object a reference could name is known.
+class TreeReader {
+public:
+    explicit TreeReader(std::string file) : file_(std::move(file)) {}
+
+    [[noreturn]] void fail(const std::string& where, const std::string& what) const {
+        throw Failure{file_ + ": " + where + ": " + what};
+    }
+
+    ObjectDesc read_object(const Json& j, const std::string& parent_path, int depth, const char* kind) {
+        const std::string where_parent = parent_path.empty() ? std::string(kind) : "object '" + parent_path + "'";
+        if (depth > max_object_depth) fail(where_parent, "objects nested deeper than " + std::to_string(max_object_depth));
+        if (!j.is_object()) fail(where_parent, "expected an object, got " + detail::json_kind(j));
+        ObjectDesc d;
+        if (!j.contains("name") || !j["name"].is_string()) fail(where_parent, "an object needs a \"name\" text");
+        d.name = j["name"].get<std::string>();
+        const std::string path = parent_path.empty() ? d.name : parent_path + "/" + d.name;
+        const std::string where = "object '" + path + "'";
+        if (d.name.empty()) fail(where_parent, "an object's name must not be empty");
+        if (d.name.find('/') != std::string::npos) fail(where, "an object's name must not contain '/'");
+        NullContext none;
+        for (auto& [key, v] : j.items()) {
+            auto field_error = [&](const std::string& e) {
+                if (!e.empty()) fail(where, "\"" + key + "\": " + e);
+            };
+            if (key == "name") continue;
+            if (key == "tag") {
+                if (!v.is_string()) fail(where, "\"tag\": expected a text");
+                d.tag = v.get<std::string>();
+            } else if (key == "layer") {
+                field_error(detail::check_int(v));
+                d.layer = static_cast<int>(v.get<double>());
+                if (d.layer < 0 || d.layer > 31) fail(where, "\"layer\": layers go from 0 to 31");
+            } else if (key == "active") {
+                if (!v.is_boolean()) fail(where, "\"active\": expected true or false");
+                d.active = v.get<bool>();
+            } else if (key == "position") {
+                field_error(detail::check_floats(v, 3));
+                FieldCodec<Vec3>::assign(d.position, v, none);
+            } else if (key == "rotation") {
+                field_error(detail::check_rotation(v));
+                d.rotation = detail::read_rotation(v);
+            } else if (key == "scale") {
+                field_error(detail::check_floats(v, 3));
+                FieldCodec<Vec3>::assign(d.scale, v, none);
+            } else if (key == "components") {
+                if (!v.is_array()) fail(where, "\"components\": expected a list");
+                for (const Json& c : v) d.components.push_back(read_component(c, where));
+            } else if (key == "children") {
+                if (!v.is_array()) fail(where, "\"children\": expected a list");
+                for (const Json& c : v) d.children.push_back(read_object(c, path, depth + 1, kind));
+            } else {
+                fail(where, "unknown key \"" + key + "\"");
+            }
+        }
+        return d;
+    }
+
+private:
+    struct NullContext final : BindContext {
+        GameObject* find_object(std::string_view) const override { return nullptr; }
+        std::shared_ptr<const ObjectTemplate> find_template(std::string_view) const override { return nullptr; }
+    };
+
+    ComponentDesc read_component(const Json& j, const std::string& where) {
+        if (!j.is_object()) fail(where, "a component must be an object with a \"type\"");
+        if (!j.contains("type") || !j["type"].is_string()) fail(where, "a component needs a \"type\" text");
+        const std::string type = j["type"].get<std::string>();
+        ComponentDesc c;
+        c.type = TypeRegistry::global().find(type);
+        if (!c.type) fail(where, "unknown component type '" + type + "'");
+        if (type == "Transform") fail(where, "every object has a Transform: set \"position\", \"rotation\" and \"scale\" on the object");
+        if (!c.type->create) fail(where, "component type '" + type + "' cannot be placed in a scene");
+        for (auto& [key, v] : j.items()) {
+            if (key == "type") continue;
+            if (key == "enabled") {
+                if (!v.is_boolean()) fail(where, "component " + type + ": \"enabled\": expected true or false");
+                c.enabled = v.get<bool>();
+            } else if (key == "fields") {
+                if (!v.is_object()) fail(where, "component " + type + ": \"fields\": expected an object");
+                c.fields = v;
+            } else {
+                fail(where, "component " + type + ": unknown key \"" + key + "\"");
+            }
+        }
+        return c;
+    }
+
+    std::string file_;
+};
+
+// Paths of a tree of descs, for checking references before anything is built.
+class DescIndex {
+public:
+    void add_tree(const ObjectDesc& d, const std::string& parent) {
+        const std::string path = parent.empty() ? d.name : parent + "/" + d.name;
+        paths_.emplace(path, &d); // the first of equal paths wins, as lookups find it
+        for (const ObjectDesc& c : d.children) add_tree(c, path);
+    }
+    const ObjectDesc* find(std::string_view path) const {
+        auto it = paths_.find(std::string(path));
+        return it == paths_.end() ? nullptr : it->second;
+    }
+
+private:
+    std::unordered_map<std::string, const ObjectDesc*> paths_;
+};
+
+class DescContext final : public CheckContext {
+public:
+    DescContext(const DescIndex& scene, const DescIndex* copy, const SceneDesc& desc)
+        : scene_(scene), copy_(copy), desc_(desc) {}
+    const ObjectDesc* find(std::string_view path) const {
+        if (copy_)
+            if (const ObjectDesc* d = copy_->find(path)) return d;
+        return scene_.find(path);
+    }
+    bool object_exists(std::string_view path) const override { return find(path) != nullptr; }
+    bool object_has_component(std::string_view path, const TypeInfo& type) const override {
+        const ObjectDesc* d = find(path);
+        if (!d) return false;
+        for (const ComponentDesc& c : d->components)
+            if (c.type->is_a(type)) return true;
+        return false;
+    }
+    bool template_exists(std::string_view name) const override { return desc_.templates.count(name) != 0; }
+
+private:
+    const DescIndex& scene_;
+    const DescIndex* copy_;
+    const SceneDesc& desc_;
+};
+
+void check_fields(const ObjectDesc& d, const std::string& parent, const CheckContext& ctx, const TreeReader& r) {
+    const std::string path = parent.empty() ? d.name : parent + "/" + d.name;
+    for (const ComponentDesc& c : d.components) {
+        for (auto& [name, value] : c.fields.items()) {
+            const FieldInfo* f = c.type->find_field(name);
+            const std::string where = "object '" + path + "'";
+            if (!f) r.fail(where, "component " + c.type->name + ": unknown field '" + name + "'");
+            std::string err = f->check(value, ctx);
+            if (!err.empty()) r.fail(where, "component " + c.type->name + ": field '" + name + "': " + err);
+        }
+    }
+    for (const ObjectDesc& ch : d.children) check_fields(ch, path, ctx, r);
+}
+
+} // namespace
+
+Result<std::shared_ptr<const SceneDesc>> parse_scene(std::string_view text, std::string file) {
+    Json j;
+    try {
+        j = Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error& e) {
+        std::string what = e.what();
+        const size_t colon = what.rfind(": ");
+        if (colon != std::string::npos) what = what.substr(colon + 2);
+        return Error{file + ": not valid JSON at " + position_of(text, e.byte ? e.byte - 1 : 0) + ": " + what};
+    }
+    auto desc = std::make_shared<SceneDesc>();
+    desc->file = file;
+    TreeReader reader(file);
+    try {
+        if (!j.is_object()) reader.fail("top level", "a scene file holds one object with \"objects\"");
+        for (auto& [key, v] : j.items()) {
+            if (key == "scene") {
+                if (!v.is_string()) reader.fail("top level", "\"scene\": expected the scene's name");
+                desc->name = v.get<std::string>();
+            } else if (key == "objects") {
+                if (!v.is_array()) reader.fail("top level", "\"objects\": expected a list");
+                for (const Json& o : v) desc->roots.push_back(reader.read_object(o, "", 0, "top level"));
+            } else if (key == "templates") {
+                if (!v.is_array()) reader.fail("top level", "\"templates\": expected a list");
+                for (const Json& o : v) {
+                    auto t = std::make_shared<ObjectTemplate>();
+                    t->file = file;
+                    t->root = reader.read_object(o, "", 0, "templates");
+                    const std::string name = t->root.name;
+                    if (!desc->templates.emplace(name, std::move(t)).second)
+                        reader.fail("template '" + name + "'", "two templates have this name");
+                }
+            } else {
+                reader.fail("top level", "unknown key \"" + key + "\"");
+            }
+        }
+        if (desc->name.empty()) desc->name = std::filesystem::path(file).stem().string();
+        DescIndex scene_index;
+        for (const ObjectDesc& r : desc->roots) scene_index.add_tree(r, "");
+        DescContext scene_ctx(scene_index, nullptr, *desc);
+        for (const ObjectDesc& r : desc->roots) check_fields(r, "", scene_ctx, reader);
+        for (auto& [name, t] : desc->templates) {
+            DescIndex copy_index;
+            copy_index.add_tree(t->root, "");
+            DescContext ctx(scene_index, &copy_index, *desc);
+            check_fields(t->root, "", ctx, reader);
+        }
+    } catch (const Failure& f) {
+        return Error{f.message};
+    } catch (const Json::exception& e) {
+        // A value of an unexpected type that a check let through: still the file's fault.
+        return Error{file + ": " + e.what()};
+    }
+    return std::shared_ptr<const SceneDesc>(std::move(desc));
+}
+
+Result<std::shared_ptr<const SceneDesc>> read_scene_file(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return Error{path.string() + ": cannot read the scene file: " + ec.message()};
+    if (size > max_scene_file_bytes) return Error{path.string() + ": scene file larger than 64 MiB"};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Error{path.string() + ": cannot open the scene file"};
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return parse_scene(ss.str(), path.string());
+}
+
+} // namespace sky

@@ -1,0 +1,232 @@
+// The lifecycle and the order of one frame.
+
+#include "fixture.h"
+
+#include "platform/ui/button.h"
+
+using namespace sky;
+using namespace sky::test;
+using ::testing::ElementsAre;
+
+namespace {
+
+constexpr const char* two_objects = R"({
+  "scene": "Order",
+  "objects": [
+    {"name": "A", "components": [{"type": "Recorder"}]},
+    {"name": "B", "components": [{"type": "Recorder"}],
+     "children": [{"name": "C", "active": false, "components": [{"type": "Recorder"}]}]}
+  ]
+})";
+
+// Logs a sequence step, a delayed call and the physics step around the frame's own callbacks.
+class FrameProbe : public Component {
+    SKY_COMPONENT(FrameProbe)
+public:
+    void start() override {
+        journal().push_back("start");
+        start_sequence(Loop(), "Loop");
+    }
+    void fixed_update() override { journal().push_back("fixed_update"); }
+    void update() override {
+        journal().push_back("update");
+        invoke("Call", 0);
+        if (destroy_in_update) engine().destroy(*victim);
+    }
+    void late_update() override { journal().push_back("late_update"); }
+    void Call() { journal().push_back("delayed call"); }
+    Sequence Loop() {
+        for (;;) {
+            co_await next_frame();
+            journal().push_back("sequence step");
+        }
+    }
+    bool destroy_in_update = false;
+    GameObject* victim = nullptr;
+    static void declare(TypeBuilder<FrameProbe>& t) { t.op("Call", &FrameProbe::Call); }
+};
+
+class Mourner : public Component {
+    SKY_COMPONENT(Mourner)
+public:
+    void on_destroy() override { journal().push_back("on_destroy"); }
+};
+
+
+class Spawner : public Component {
+    SKY_COMPONENT(Spawner)
+public:
+    void update() override {
+        if (!done) engine().create_object("Late").add_component<Recorder>();
+        done = true;
+    }
+    bool done = false;
+};
+
+class Careless : public Component {
+    SKY_COMPONENT(Careless)
+public:
+    Ref<GameObject> target;
+    void update() override {
+        journal().push_back("before");
+        target->set_active(false); // never set: throws
+        journal().push_back("after");
+    }
+};
+} // namespace
+
+using LifecycleTest = SceneFixture;
+
+TEST_F(LifecycleTest, SceneLoadAwakesAndEnablesEveryActiveObjectBeforeAnyStart) {
+    load_json(two_objects);
+    EXPECT_THAT(journal(), ElementsAre("A.awake", "A.on_enable", "B.awake", "B.on_enable", "A.start", "B.start"));
+    journal().clear();
+    step();
+    EXPECT_THAT(journal(), ElementsAre("A.update", "B.update", "A.late_update", "B.late_update"));
+}
+
+TEST_F(LifecycleTest, ObjectActivatedLaterAwakesThenStartsBeforeItsNextUpdate) {
+    load_json(two_objects);
+    step();
+    journal().clear();
+    engine.find_path("B/C")->set_active(true);
+    EXPECT_THAT(journal(), ElementsAre("C.awake", "C.on_enable"));
+    journal().clear();
+    step();
+    EXPECT_THAT(entries("C."), ElementsAre("C.start", "C.update", "C.late_update"));
+    // A second activation cycle runs on_enable again, but never awake or start.
+    journal().clear();
+    engine.find_path("B/C")->set_active(false);
+    engine.find_path("B/C")->set_active(true);
+    step();
+    EXPECT_THAT(entries("C."), ElementsAre("C.on_disable", "C.on_enable", "C.update", "C.late_update"));
+}
+
+TEST_F(LifecycleTest, DeactivatingAParentStopsItsActiveChildren) {
+    load_json(two_objects);
+    engine.find_path("B/C")->set_active(true);
+    step();
+    journal().clear();
+    engine.find_path("B")->set_active(false);
+    EXPECT_THAT(journal(), ElementsAre("B.on_disable", "C.on_disable"));
+    EXPECT_TRUE(engine.find_path("B/C")->active_self());
+    EXPECT_FALSE(engine.find_path("B/C")->active_in_hierarchy());
+    journal().clear();
+    step();
+    EXPECT_THAT(journal(), ElementsAre("A.update", "A.late_update"));
+}
+
+TEST_F(LifecycleTest, DisabledComponentGetsNoUpdatesAndStartsWhenFirstEnabled) {
+    auto& r = add<Recorder>("R");
+    r.set_enabled(false);
+    step();
+    EXPECT_THAT(journal(), ElementsAre("R.awake", "R.on_enable", "R.on_disable"));
+    journal().clear();
+    r.set_enabled(true);
+    step();
+    EXPECT_THAT(journal(), ElementsAre("R.on_enable", "R.start", "R.update", "R.late_update"));
+}
+
+TEST_F(LifecycleTest, OneFrameRunsInTheWrittenOrder) {
+    RecordingSystem sys;
+    engine.add_system(&sys);
+    auto& probe = add<FrameProbe>("P");
+    auto& victim = object("Victim");
+    victim.add_component<Mourner>();
+    probe.victim = &victim;
+    step(); // start, first update
+    journal().clear();
+    probe.destroy_in_update = true;
+    // 0.02 s frame at a 0.02 s physics step: exactly one physics step this frame.
+    engine.frame(0.02);
+    EXPECT_THAT(journal(), ElementsAre("system.input", "fixed_update", "system.physics_step", "update",
+                                       "delayed call", "sequence step", "late_update", "on_destroy",
+                                       "system.render"));
+    engine.remove_system(&sys);
+}
+
+TEST_F(LifecycleTest, DestructionIsDeferredToTheEndOfTheFrame) {
+    auto& a = add<Recorder>("A");
+    auto& b = add<Recorder>("B");
+    step();
+    journal().clear();
+    Ref<GameObject> ref = &b.game_object();
+    engine.destroy(b.game_object());
+    EXPECT_TRUE(ref) << "still there until the end of the frame";
+    EXPECT_TRUE(b.game_object().marked_for_destruction());
+    step();
+    EXPECT_FALSE(ref);
+    // Marked objects get no more updates, only the farewell callbacks.
+    EXPECT_THAT(journal(), ElementsAre("A.update", "A.late_update", "B.on_disable", "B.on_destroy"));
+    (void)a;
+}
+
+TEST_F(LifecycleTest, MarkedObjectNeverStarts) {
+    auto& r = add<Recorder>("R");
+    engine.destroy(r.game_object());
+    step();
+    EXPECT_THAT(journal(), ElementsAre("R.awake", "R.on_enable", "R.on_disable", "R.on_destroy"));
+}
+
+TEST_F(LifecycleTest, DestroyWithDelayWaitsInGameTime) {
+    auto& r = add<Recorder>("R");
+    Ref<GameObject> ref = &r.game_object();
+    engine.destroy(r.game_object(), 0.5);
+    run_for(0.45);
+    EXPECT_TRUE(ref);
+    engine.clock().time_scale = 0;
+    run_for(2.0);
+    EXPECT_TRUE(ref) << "game time stands still at time scale 0";
+    engine.clock().time_scale = 1;
+    run_for(0.1);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(LifecycleTest, DestroyingAParentDestroysItsChildren) {
+    auto& parent = object("P");
+    auto& child = add<Recorder>("C", &parent);
+    Ref<Recorder> ref = &child;
+    engine.destroy(parent);
+    step();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(engine.object_count(), 0u);
+}
+
+TEST_F(LifecycleTest, ComponentsAddedDuringUpdateStartOnTheNextFrame) {
+    add<Spawner>("S");
+    step();
+    EXPECT_THAT(entries("Late."), ElementsAre("Late.awake", "Late.on_enable"));
+    step();
+    EXPECT_THAT(entries("Late."), ElementsAre("Late.awake", "Late.on_enable", "Late.start", "Late.update",
+                                              "Late.late_update"));
+}
+
+TEST_F(LifecycleTest, MissingReferenceStopsOnlyThatHandler) {
+    LogCapture log;
+    add<Careless>("C");
+    add<Recorder>("R");
+    step(2);
+    EXPECT_THAT(entries("before"), ElementsAre("before", "before")) << "it keeps being called every frame";
+    EXPECT_TRUE(entries("after").empty());
+    EXPECT_EQ(entries("R.update").size(), 2u) << "other components run on";
+    EXPECT_TRUE(log.contains("C:Careless")) << "the log names the object and component";
+    EXPECT_TRUE(log.contains("missing reference"));
+}
+
+TEST_F(LifecycleTest, ButtonClickCallsItsBindingsOnlyWhenInteractable) {
+    auto& r = add<Recorder>("R");
+    auto& b = add<Button>("B");
+    b.onClick.push_back(Binding{&r.game_object(), &type_of<Recorder>(), "PingInt", 7});
+    b.onClick.push_back(Binding{nullptr, &type_of<Recorder>(), "Ping", {}}); // empty target
+    b.onClick.push_back(Binding{&r.game_object(), &type_of<Recorder>(), "Ping", {}});
+    LogCapture log;
+    b.on_pointer_click();
+    EXPECT_THAT(entries("R.P"), ElementsAre("R.PingInt 7", "R.Ping")) << "a broken binding does not stop the rest";
+    journal().clear();
+    b.interactable = false;
+    b.on_pointer_click();
+    b.interactable = true;
+    b.game_object().set_active(false);
+    b.on_pointer_click();
+    EXPECT_TRUE(entries("R.P").empty());
+}
