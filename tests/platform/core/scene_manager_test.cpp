@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include <unistd.h>
+
 using namespace sky;
 using namespace sky::test;
 using ::testing::ElementsAre;
@@ -24,7 +26,8 @@ public:
 };
 
 std::filesystem::path write_scene(const std::string& name, const std::string& body) {
-    auto dir = std::filesystem::temp_directory_path() / "skyway_scene_manager_test";
+    // ctest runs each case in a process of its own, in parallel: one folder each.
+    auto dir = std::filesystem::temp_directory_path() / ("skyway_scene_manager_test_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     auto file = dir / (name + ".json");
     std::ofstream(file) << body;
