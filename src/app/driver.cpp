@@ -232,21 +232,24 @@ void Driver::add_builtin_commands() {
     add_command("press", pointer("press"));
     add_command("release", pointer("release"));
 
-    add_command("field", [this](const Json& cmd) {
+    // The component and declared field a field/set command names.
+    auto field_at = [this](const Json& cmd) -> std::pair<Component&, const FieldInfo&> {
         Component& c = component_at(cmd);
         const Json& f = arg(cmd, "field");
         if (!f.is_string()) throw DriverError("\"field\" must be a text");
         const FieldInfo* info = c.type().find_field(f.get<std::string>());
         if (!info) throw DriverError("component " + c.type().name + " has no field '" + f.get<std::string>() + "'");
-        return Json{{"value", info->dump(c)}};
+        return {c, *info};
+    };
+
+    add_command("field", [field_at](const Json& cmd) {
+        auto [c, info] = field_at(cmd);
+        return Json{{"value", info.dump(c)}};
     });
 
-    add_command("set", [this, &e](const Json& cmd) {
-        Component& c = component_at(cmd);
-        const Json& f = arg(cmd, "field");
-        if (!f.is_string()) throw DriverError("\"field\" must be a text");
-        const FieldInfo* info = c.type().find_field(f.get<std::string>());
-        if (!info) throw DriverError("component " + c.type().name + " has no field '" + f.get<std::string>() + "'");
+    add_command("set", [this, field_at, &e](const Json& cmd) {
+        auto [c, field] = field_at(cmd);
+        const FieldInfo* info = &field;
         const Json& v = arg(cmd, "value");
         LiveContext ctx(e);
         const std::string err = info->check(v, ctx);
