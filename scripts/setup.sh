@@ -44,9 +44,13 @@ skyway_install_packages() {
         { echo "error: apt-get could not install: $missing" >&2; return 1; }
 }
 
-# skyway_build DIR [cmake args...]: configure (once) and build DIR.
+# skyway_build DIR [cmake args...]: configure and build DIR (only $SKYWAY_TARGET when set).
 skyway_build() {
     local dir="$1"; shift
     cmake -S "$SKYWAY_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE="${SKYWAY_BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null || return 1
-    cmake --build "$dir" -j"$(nproc)"
+    if [ -n "${SKYWAY_TARGET:-}" ]; then
+        cmake --build "$dir" -j"$(nproc)" --target "$SKYWAY_TARGET"
+    else
+        cmake --build "$dir" -j"$(nproc)"
+    fi
 }

@@ -21,10 +21,11 @@ public:
         : scene_(scene), desc_(desc), copy_root_(copy_root) {}
     GameObject* find_object(std::string_view path) const override {
         if (copy_root_) {
+            // The copy first, then the scene: the same order in which the file was checked.
             const std::string_view root = copy_root_->name();
             if (path == root) return copy_root_;
             if (path.size() > root.size() && path.substr(0, root.size()) == root && path[root.size()] == '/')
-                return copy_root_->find_child(path.substr(root.size() + 1));
+                if (GameObject* inside = copy_root_->find_child(path.substr(root.size() + 1))) return inside;
         }
         return scene_.find_path(path);
     }
@@ -323,7 +324,10 @@ GameObject& Engine::instantiate(const ObjectTemplate& t, GameObject* parent) {
     std::vector<std::pair<Component*, const ComponentDesc*>> made;
     std::unique_ptr<GameObject> root = build_tree(*this, scene, t.root, parent, made, &EngineAccess::make);
     GameObject& ref = *root;
-    BuildContext ctx(scene, scene.desc_.get(), &ref);
+    // Scene paths resolve in the active scene; template names in the template's own file, which
+    // may be an earlier scene's when a surviving object keeps the template.
+    const std::shared_ptr<const SceneDesc> own_file = t.scene.lock();
+    BuildContext ctx(*active_, own_file.get(), &ref);
     bind_fields(made, ctx);
     (parent ? parent->children_ : scene.roots_).push_back(std::move(root));
     activate_tree(ref, ref.active_self_);

@@ -141,19 +141,17 @@ void GameObject::collect_components(const TypeInfo* type, bool include_inactive,
 }
 
 GameObject* GameObject::find_child(std::string_view path) const {
-    const GameObject* at = this;
-    while (!path.empty()) {
-        const size_t slash = path.find('/');
-        const std::string_view part = path.substr(0, slash);
-        const GameObject* next = nullptr;
-        for (auto& c : at->children_)
-            if (c->name_ == part) { next = c.get(); break; }
-        if (!next) return nullptr;
-        at = next;
-        if (slash == std::string_view::npos) break;
-        path.remove_prefix(slash + 1);
+    if (path.empty()) return const_cast<GameObject*>(this);
+    const size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    const std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    // Names may repeat: try each child of the name, in order, as the scene file check does.
+    for (auto& c : children_) {
+        if (c->name_ != part) continue;
+        if (rest.empty()) return c.get();
+        if (GameObject* found = c->find_child(rest)) return found;
     }
-    return const_cast<GameObject*>(at);
+    return nullptr;
 }
 
 std::string GameObject::path() const {

@@ -216,7 +216,9 @@ public:
         if (d.name.empty()) fail(where_parent, "an object's name must not be empty");
         if (d.name.find('/') != std::string::npos) fail(where, "an object's name must not contain '/'");
         NullContext none;
-        for (auto& [key, v] : j.items()) {
+        for (auto& item : j.items()) {
+            const std::string& key = item.key();
+            const Json& v = item.value();
             auto field_error = [&](const std::string& e) {
                 if (!e.empty()) fail(where, "\"" + key + "\": " + e);
             };
@@ -346,14 +348,26 @@ void check_fields(const ObjectDesc& d, const std::string& parent, const CheckCon
 
 Result<std::shared_ptr<const SceneDesc>> parse_scene(std::string_view text, std::string file) {
     Json j;
+    bool too_deep = false;
     try {
-        j = Json::parse(text.begin(), text.end());
+        // Values nested deeper than any scene needs are refused: copying them later would recurse.
+        j = Json::parse(text.begin(), text.end(), [&](int depth, Json::parse_event_t, Json&) {
+            if (depth > max_json_depth) too_deep = true;
+            return !too_deep;
+        });
     } catch (const Json::parse_error& e) {
         std::string what = e.what();
         const size_t colon = what.rfind(": ");
         if (colon != std::string::npos) what = what.substr(colon + 2);
         return Error{file + ": not valid JSON at " + position_of(text, e.byte ? e.byte - 1 : 0) + ": " + what};
+    } catch (const Json::exception& e) {
+        // e.g. a number beyond every double
+        std::string what = e.what();
+        const size_t bracket = what.find("] ");
+        if (bracket != std::string::npos) what = what.substr(bracket + 2);
+        return Error{file + ": not valid JSON: " + what};
     }
+    if (too_deep) return Error{file + ": values nested deeper than " + std::to_string(max_json_depth) + " levels"};
     auto desc = std::make_shared<SceneDesc>();
     desc->file = file;
     TreeReader reader(file);
@@ -371,6 +385,7 @@ Result<std::shared_ptr<const SceneDesc>> parse_scene(std::string_view text, std:
                 for (const Json& o : v) {
                     auto t = std::make_shared<ObjectTemplate>();
                     t->file = file;
+                    t->scene = desc;
                     t->root = reader.read_object(o, "", 0, "templates");
                     const std::string name = t->root.name;
                     if (!desc->templates.emplace(name, std::move(t)).second)

@@ -52,10 +52,13 @@ struct ObjectDesc {
     std::vector<ObjectDesc> children;
 };
 
+struct SceneDesc;
+
 /// An object tree the game can copy with Engine::instantiate.
 struct ObjectTemplate {
     std::string file;
     ObjectDesc root;
+    std::weak_ptr<const SceneDesc> scene; ///< its own file, for the templates its fields name
 };
 
 struct SceneDesc {
@@ -69,6 +72,8 @@ struct SceneDesc {
 inline constexpr size_t max_scene_file_bytes = 64u << 20;
 /// Deepest object nesting a scene file may have.
 inline constexpr int max_object_depth = 64;
+/// Deepest nesting of JSON values (lists in lists...) a scene file may have.
+inline constexpr int max_json_depth = 512;
 
 /// Parses and checks a scene. `file` names it in messages.
 Result<std::shared_ptr<const SceneDesc>> parse_scene(std::string_view text, std::string file);
