@@ -1,4 +1,5 @@
 #include "gen/scenes.h"
+#include "gen/test_track.h"
 
 namespace sky::content {
 
@@ -17,6 +18,7 @@ std::vector<SceneBuilder> all_scenes() {
     out.push_back(SceneBuilder("MainMenu").object(main_camera(0, 1, -10)));
     out.push_back(SceneBuilder("Mode1").object(main_camera(0, 3, -8)));
     out.push_back(SceneBuilder("Test Scene 1").object(main_camera(0, 3, -8)));
+    add_test_track(out.back());
     return out;
 }
 

@@ -3,9 +3,10 @@
 #include "app/game.h"
 #include "platform/core/engine.h"
 #include "platform/core/guard.h"
-#include "platform/core/pointer.h"
 #include "platform/core/reflect.h"
 #include "platform/prefs/store.h"
+#include "platform/ui/pointer_input.h"
+#include "platform/ui/text.h"
 
 #include <cmath>
 #include <iostream>
@@ -203,34 +204,29 @@ void Driver::add_builtin_commands() {
         return a;
     });
 
-    auto pointer = [this](const char* what) {
-        return [this, what](const Json& cmd) {
+    // Click, press and release go through the UI's pointer input, as a mouse or finger on the
+    // element would: under a canvas the pointer lands where the element is topmost.
+    auto pointer = [this](Status (ui::PointerInput::*act)(GameObject&)) {
+        return [this, act](const Json& cmd) {
             GameObject& o = object_at(cmd);
-            if (!o.active_in_hierarchy()) throw DriverError("'" + o.path() + "' is not active: nothing to " + what);
-            std::vector<PointerHandler*> handlers;
-            for (auto& c : o.components())
-                if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->active_and_enabled()) handlers.push_back(h);
-            if (handlers.empty()) throw DriverError("'" + o.path() + "' takes no pointer input");
-            for (PointerHandler* h : handlers) {
-                auto* comp = dynamic_cast<Component*>(h);
-                guarded(comp, what, [&] {
-                    if (std::string_view(what) == "press") {
-                        h->on_pointer_down();
-                    } else if (std::string_view(what) == "release") {
-                        h->on_pointer_up();
-                    } else {
-                        h->on_pointer_down();
-                        h->on_pointer_up();
-                        h->on_pointer_click();
-                    }
-                });
-            }
-            return Json::object();
+            ui::PointerInput& input = ui::PointerInput::current();
+            const Status s = (input.*act)(o);
+            if (!s.ok()) throw DriverError(s.error().message);
+            Json a = Json::object();
+            if (auto at = input.last_point()) a["at"] = Json::array({at->x, at->y});
+            return a;
         };
     };
-    add_command("click", pointer("click"));
-    add_command("press", pointer("press"));
-    add_command("release", pointer("release"));
+    add_command("click", pointer(&ui::PointerInput::click));
+    add_command("press", pointer(&ui::PointerInput::press));
+    add_command("release", pointer(&ui::PointerInput::release));
+
+    add_command("text", [this](const Json& cmd) {
+        GameObject& o = object_at(cmd);
+        const Text* label = o.get_component<Text>();
+        if (!label) throw DriverError("'" + o.path() + "' has no Text label");
+        return Json{{"text", label->text}, {"visible", label->active_and_enabled()}};
+    });
 
     // The component and declared field a field/set command names.
     auto field_at = [this](const Json& cmd) -> std::pair<Component&, const FieldInfo&> {

@@ -1,12 +1,27 @@
 #include "app/game.h"
 
+#include "app/window.h"
+#include "platform/render/render_types.h"
+#include "platform/sound/sound_types.h"
+
+#include "ads/ads_manager.h"
+#include "ads/settings.h"
+#include "platform/adnet/networks.h"
+#include "platform/telemetry/client.h"
+#include "platform/anim/anim_types.h"
+#include "platform/cinematic/cinematic_types.h"
 #include "platform/core/core_types.h"
 #include "platform/core/log.h"
 #include "platform/device/device.h"
+#include "platform/physics/physics_types.h"
+#include "platform/physics/physics_world.h"
 #include "platform/prefs/store.h"
 #include "platform/ui/ui_types.h"
+#include "platform/vehicle/vehicle_types.h"
 
 #include <charconv>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 namespace sky::app {
 
@@ -16,6 +31,15 @@ void register_all_types() {
     done = true;
     register_core_types();
     register_ui_types();
+    register_render_types();
+    register_sound_types();
+    adnet::register_adnet_types();
+    telemetry::register_telemetry_types();
+    ads::register_ads_types();
+    register_anim_types();
+    register_cinematic_types();
+    register_physics_types();
+    register_vehicle_types();
 }
 
 Game::Game(Options options) : options_(std::move(options)) {}
@@ -44,6 +68,55 @@ void setup_store(const Options& o) {
     }
     prefs::install(std::move(store).value());
 }
+
+// Ads and analytics: the simulated networks on the chosen profile, the analytics client writing
+// into the data folder, the settings file's ids, and the object that runs them inside the frame.
+Status setup_ads_and_analytics(const Options& o, Engine& engine) {
+    ads::Settings ad_settings;
+    telemetry::Settings analytics_settings;
+    if (o.settings_file) {
+        std::ifstream in(*o.settings_file);
+        if (!in) return Error{"cannot read the settings file " + o.settings_file->string()};
+        const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+        if (j.is_discarded() || !j.is_object())
+            return Error{"the settings file " + o.settings_file->string() + " is not a JSON object"};
+        if (j.contains("ads")) {
+            auto r = ads::parse_settings(j["ads"]);
+            if (!r) return r.error();
+            ad_settings = std::move(r).value();
+        }
+        if (j.contains("analytics")) {
+            auto r = telemetry::parse_settings(j["analytics"]);
+            if (!r) return r.error();
+            analytics_settings = r.value();
+        }
+    }
+    auto profile = adnet::profile_named(o.ads_profile);
+    if (!profile || profile->manual)
+        return Error{"unknown ads profile '" + o.ads_profile + "' (always, never, flaky or slow)"};
+    adnet::primary::Network::Config pc;
+    pc.profile = *profile;
+    pc.seed = o.seed;
+    if (ad_settings.primary_app_id) pc.app_id = *ad_settings.primary_app_id;
+    adnet::secondary::Network::Config sc;
+    sc.profile = *profile;
+    sc.seed = o.seed ^ 0x5eed5eed5eed5eedull;
+    auto primary = std::make_unique<adnet::primary::Network>(pc);
+    auto secondary = std::make_unique<adnet::secondary::Network>(sc);
+    auto online = [] { return device::current().internet_reachable(); };
+    primary->set_online(online);
+    secondary->set_online(online);
+    adnet::install(std::move(primary), std::move(secondary));
+    ads::settings() = std::move(ad_settings);
+    std::filesystem::path log_file;
+    if (!prefs::current().file().empty()) log_file = prefs::current().file().parent_path() / "analytics.jsonl";
+    telemetry::install(std::make_unique<telemetry::Client>(analytics_settings, log_file));
+    GameObject& services = engine.create_object("Services");
+    engine.dont_destroy_on_load(services);
+    services.add_component<adnet::AdNetworkRunner>();
+    services.add_component<telemetry::AnalyticsClientRunner>();
+    return {};
+}
 } // namespace
 
 Status Game::boot() {
@@ -63,6 +136,10 @@ Status Game::boot() {
     device::current().set_quit_hook([this] { engine_.quit(); });
 
     register_all_types();
+    // One physics world for the whole run: gravity and the rest outlive scenes.
+    install_physics(engine_, std::make_unique<PhysicsWorld>());
+    attach_platform(engine_, options_.headless);
+    if (Status ads = setup_ads_and_analytics(options_, engine_); !ads.ok()) return ads;
 
     const auto scenes = options_.content_dir / "scenes";
     engine_.set_scene_list({{"Splash", scenes / "Splash.json"},

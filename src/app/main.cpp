@@ -1,8 +1,12 @@
 // skyway: the game. See --help.
 
 #include "app/driver.h"
+#include "app/driver_ads.h"
+#include "app/driver_physics.h"
+#include "app/driver_window.h"
 #include "app/game.h"
 #include "app/options.h"
+#include "app/window.h"
 
 #include <csignal>
 #include <cstdio>
@@ -19,31 +23,33 @@ int main(int argc, char** argv) {
     if (parsed.exit_code) return *parsed.exit_code;
     const Options& o = parsed.options;
 
-    if (!o.headless) {
-        std::fprintf(stderr, "skyway: this build has no window yet; run it with --headless (see --help)\n");
-        return 2;
-    }
     if (o.autopilot) {
         std::fprintf(stderr, "skyway: --autopilot is not available in this build yet\n");
         return 2;
     }
-    if (o.screenshot) {
-        std::fprintf(stderr, "skyway: --screenshot needs the window build (headless runs draw nothing)\n");
+    if (o.screenshot && o.headless) {
+        std::fprintf(stderr, "skyway: --screenshot needs the window (headless runs draw nothing): run without --headless\n");
         return 2;
     }
 
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
 
+    auto drive = [](Game& game) {
+        Driver driver(game);
+        add_ads_commands(driver);
+        add_window_commands(driver);
+        add_physics_commands(driver);
+        return driver.run(std::cin, std::cout);
+    };
+    if (!o.headless) return run_window(o, g_stop, drive);
+
     Game game(o);
     if (auto s = game.boot(); !s.ok()) {
         std::fprintf(stderr, "skyway: %s\n", s.error().message.c_str());
         return 1;
     }
-    if (o.drive) {
-        Driver driver(game);
-        return driver.run(std::cin, std::cout);
-    }
+    if (o.drive) return drive(game);
     for (int64_t n = 0; !g_stop && !game.engine().quit_requested() && (!o.frames || n < *o.frames); ++n) game.frame();
     return 0;
 }

@@ -16,7 +16,7 @@ ParsedOptions parse_options(int argc, const char* const* argv) {
     o.content_dir = SKYWAY_CONTENT_DIR;
     CLI::App cli{"Skyway Stunts: a stunt-driving game.", "skyway"};
     cli.add_flag("--headless", o.headless, "Run without window or sound, at a fixed frame time, as fast as possible");
-    cli.add_flag("--drive", o.drive, "Read driver commands (JSON lines) on stdin and answer on stdout; needs --headless");
+    cli.add_flag("--drive", o.drive, "Read driver commands (JSON lines) on stdin and answer on stdout (in the window too)");
     cli.add_flag("--autopilot", o.autopilot, "Drive levels along the track as a player would");
     std::string data_dir, scene, screenshot, content;
     cli.add_option("--data-dir", data_dir, "Folder of saved progress (default: $XDG_DATA_HOME/skyway)");
@@ -35,6 +35,8 @@ ParsedOptions parse_options(int argc, const char* const* argv) {
     cli.add_option("--content", content, "Folder of the generated scene files");
     cli.add_option("--log-level", o.log_level, "debug, info, warn or error")
         ->check(CLI::IsMember({"debug", "info", "warn", "error"}));
+    std::string settings_file;
+    cli.add_option("--settings", settings_file, "Settings file (JSON): ad network ids, test mode, analytics behaviour");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -47,10 +49,7 @@ ParsedOptions parse_options(int argc, const char* const* argv) {
     if (!content.empty()) o.content_dir = content;
     if (*mem) o.device_memory_mb = memory;
     if (*fr) o.frames = frames;
-    if (o.drive && !o.headless) {
-        std::cerr << "skyway: --drive needs --headless\n";
-        out.exit_code = 2;
-    }
+    if (!settings_file.empty()) o.settings_file = settings_file;
     return out;
 }
 

@@ -24,6 +24,7 @@ struct Options {
     std::optional<std::filesystem::path> screenshot;
     std::filesystem::path content_dir;
     std::string log_level = "info";
+    std::optional<std::filesystem::path> settings_file; ///< ad network ids, test mode, analytics
 };
 
 /// Parsed options, or the exit code to leave with (help printed: 0; bad options: 2, after a

@@ -210,9 +210,16 @@ TEST(SkywayExecutable, HelpListsTheOptionsAndAWindowRunSaysWhatItNeeds) {
     for (const char* opt : {"--headless", "--drive", "--data-dir", "--device-memory-mb", "--offline", "--ads",
                             "--seed", "--scene", "--frames", "--autopilot", "--screenshot"})
         EXPECT_THAT(help.out, ::testing::HasSubstr(opt));
-    ExeRun window = run("--frames 1");
-    EXPECT_NE(window.code, 0);
-    EXPECT_THAT(window.out, ::testing::HasSubstr("--headless"));
+    // Without a display (SDL's dummy video has no GL) a window run says so and goes on headless.
+    const auto data = std::filesystem::temp_directory_path() / ("skyway_exe_test_window_" + std::to_string(getpid()));
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ExeRun window = run("--frames 1 --data-dir " + data.string());
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+    std::filesystem::remove_all(data);
+    EXPECT_EQ(window.code, 0) << window.out;
+    EXPECT_THAT(window.out, ::testing::HasSubstr("the game runs headless"));
     ExeRun bad = run("--headless --frames nope");
     EXPECT_EQ(bad.code, 2);
 }

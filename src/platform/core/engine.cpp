@@ -625,8 +625,12 @@ void Engine::replace_scene(std::shared_ptr<const SceneDesc> desc, int build_inde
         active_->roots_.push_back(build_tree(*this, *active_, d, nullptr, made, &EngineAccess::make));
     BuildContext ctx(*active_, desc.get(), nullptr);
     bind_fields(made, ctx);
-    // Every active object's components: awake, then on_enable; then start for all of them.
-    for (size_t i = 0; i < active_->roots_.size(); ++i) wake(*active_->roots_[i]);
+    // Every active object's components: awake, then on_enable; then start for all of them. The
+    // roots are taken first: an awake may move its root out of the scene (to survive loads).
+    std::vector<Handle> roots;
+    for (auto& r : active_->roots_) roots.push_back(r->handle());
+    for (Handle h : roots)
+        if (auto* r = static_cast<GameObject*>(Object::resolve(h))) wake(*r);
     start_pass();
     for (System* s : systems_) s->scene_loaded(*active_);
 }

@@ -149,3 +149,10 @@ TEST_F(SceneManagerTest, ReparentingKeepsTheWorldPoseAndFollowsTheNewParentsActi
     EXPECT_NEAR(w.z, 3, 1e-4);
     EXPECT_EQ(engine.find_path("P/C"), &c.game_object());
 }
+
+TEST_F(SceneManagerTest, RootThatMovesToTheSurvivingSceneInAwakeDoesNotHideTheNextRoot) {
+    load_json(R"({"objects":[{"name":"Ads","components":[{"type":"Survivor"}]},
+                             {"name":"Next","components":[{"type":"Recorder"}]}]})");
+    EXPECT_NE(engine.find_path("Persistent/Ads"), nullptr);
+    EXPECT_THAT(journal(), ElementsAre("Next.awake", "Next.on_enable", "Next.start"));
+}

@@ -1,0 +1,134 @@
+#include "app/window.h"
+
+#include "app/game.h"
+#include "platform/core/log.h"
+#include "platform/input/input.h"
+#include "platform/input/sdl_input.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/gl/window.h"
+#include "platform/render/ui_canvas.h"
+#include "platform/sound/audio.h"
+#include "platform/sound/mixer_audio.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/pointer_input.h"
+
+#include <chrono>
+#include <thread>
+
+namespace sky::app {
+
+namespace {
+
+// The systems of the current engine (one engine at a time), and how the window reads devices.
+struct Platform {
+    std::unique_ptr<AudioSystem> audio;
+    std::unique_ptr<InputSystem> input;
+    std::function<void()> pump;
+};
+
+Platform& platform() {
+    static Platform p;
+    return p;
+}
+
+void to_ui(const DevicePointerEvent& e) {
+    ui::PointerInput& p = ui::PointerInput::current();
+    switch (e.kind) {
+    case DevicePointerEvent::Kind::down: p.down(e.id, e.position); break;
+    case DevicePointerEvent::Kind::move: p.move(e.id, e.position); break;
+    case DevicePointerEvent::Kind::up: p.up(e.id, e.position); break;
+    }
+}
+
+} // namespace
+
+void attach_platform(Engine& engine, bool headless) {
+    Platform& p = platform();
+    if (headless) {
+        render::install(nullptr);
+        sound::install(nullptr);
+        p.pump = nullptr;
+    }
+    Renderer& r = render::current();
+    r.set_ui_source([&engine](UiDrawList& list) {
+        ui::set_screen_size(list.screen);
+        add_canvas_items(engine, list);
+    });
+    input().reset();
+    input().set_pointer_sink(to_ui);
+    p.audio = std::make_unique<AudioSystem>(engine);
+    p.input = std::make_unique<InputSystem>(engine, p.pump);
+    engine.add_system(p.input.get());
+    engine.add_system(p.audio.get());
+    engine.add_system(&r);
+}
+
+int run_window(const Options& o, volatile std::sig_atomic_t& stop, const std::function<int(Game&)>& drive) {
+    // The devices come first: the first scene's sounds and frames need them.
+    WindowSettings ws;
+    ws.vsync = !o.drive && !o.frames;
+    std::unique_ptr<Window> window;
+    if (auto w = Window::open(ws); !w) {
+        log::warn("{}; the game runs headless", w.error().message);
+    } else {
+        GlRenderer::Settings rs;
+        rs.content_dir = o.content_dir;
+        auto r = GlRenderer::create(*w.value(), rs);
+        if (!r) {
+            log::warn("{}; the game runs without drawing", r.error().message);
+        } else {
+            window = std::move(w).value();
+            log::info("window on '{}' video, OpenGL on {}", window->driver(), r.value()->gl_renderer_name());
+            render::install(std::move(r).value());
+        }
+    }
+    sound::install(open_sound_or_silence());
+    auto devices = std::make_unique<SdlInput>(input(), window ? window->sdl() : nullptr);
+    if (window) ui::set_screen_size(window->drawable_size());
+    platform().pump = [&devices] {
+        devices->pump();
+        if (devices->quit_requested())
+            if (Engine* e = Engine::current_or_null()) e->quit();
+    };
+
+    int rc = 0;
+    {
+        Game game(o);
+        if (auto s = game.boot(); !s.ok()) {
+            std::fprintf(stderr, "skyway: %s\n", s.error().message.c_str());
+            rc = 1;
+        } else if (o.drive) {
+            rc = drive(game);
+        } else {
+            Engine& e = game.engine();
+            using clock = std::chrono::steady_clock;
+            auto last = clock::now();
+            for (int64_t n = 0; !stop && !e.quit_requested() && (!o.frames || n < *o.frames); ++n) {
+                if (o.frames) {
+                    game.frame();
+                    continue;
+                }
+                const auto now = clock::now();
+                // A long stall (a window drag, a debugger) counts as one slow frame.
+                const double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
+                last = now;
+                e.frame(dt);
+                if (const int fps = e.clock().target_frame_rate; fps > 0)
+                    std::this_thread::sleep_until(now + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps)));
+            }
+        }
+        if (rc == 0 && o.screenshot) {
+            if (Status s = render::current().screenshot(*o.screenshot); !s.ok()) {
+                std::fprintf(stderr, "skyway: no screenshot: %s\n", s.error().message.c_str());
+                rc = 1;
+            }
+        }
+    }
+    platform() = Platform{};
+    devices.reset();
+    render::install(nullptr); // GL objects go while their context lives
+    sound::install(nullptr);
+    return rc;
+}
+
+} // namespace sky::app

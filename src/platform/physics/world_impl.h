@@ -1,0 +1,98 @@
+#pragma once
+// Inside the physics world: Bullet's objects, and the bookkeeping of bodies, static colliders,
+// step listeners and trigger overlaps. Only the physics components include this.
+
+#include "platform/physics/physics_world.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace sky {
+
+namespace physics_detail {
+
+// Collision groups. Bullet's own groups use bits 0..5.
+inline constexpr int group_dynamic = 1 << 6;
+inline constexpr int group_kinematic = 1 << 7;
+inline constexpr int group_static = 1 << 8;
+inline constexpr int group_trigger = 1 << 9;
+// Who meets whom: kinematic bodies and static colliders never meet each other; volumes meet
+// bodies only.
+inline constexpr int mask_dynamic = group_dynamic | group_kinematic | group_static | group_trigger;
+inline constexpr int mask_kinematic = group_dynamic | group_trigger;
+inline constexpr int mask_static = group_dynamic;
+inline constexpr int mask_trigger = group_dynamic | group_kinematic;
+
+inline btVector3 to_bt(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 to_vec(const btVector3& v) {
+    return {float(v.x()), float(v.y()), float(v.z())};
+}
+inline btQuaternion to_bt(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quat to_quat(const btQuaternion& q) {
+    return Quat(float(q.w()), float(q.x()), float(q.y()), float(q.z()));
+}
+inline btTransform to_bt(const Vec3& p, const Quat& r) {
+    return btTransform(to_bt(r), to_bt(p));
+}
+
+inline uint64_t key(Handle h) {
+    return (uint64_t(h.index) << 32) | h.generation;
+}
+inline Handle unkey(uint64_t k) {
+    return Handle{uint32_t(k >> 32), uint32_t(k & 0xffffffffu)};
+}
+
+/// Marks a Bullet object with its scene object's handle (the user pointer) and the component
+/// that owns it (the two user indices), so that hits and overlaps find both again.
+void mark(btCollisionObject& o, const GameObject& obj, const Object& owner);
+/// The scene object of a Bullet object, or nullptr once it is gone.
+GameObject* object_of(const btCollisionObject* o);
+Rigidbody* body_of(const btCollisionObject* o);
+/// The collider of a Bullet object; `part` is the child of a compound body (-1 if none).
+Collider* collider_of(const btCollisionObject* o, int part);
+/// True for the Bullet object of a trigger volume.
+inline bool is_volume(const btCollisionObject* o) {
+    return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+}
+
+/// Bullet damping that gives the per-step loss v *= 1 - k * dt of a drag value k.
+double damping_for_drag(double k, double dt);
+
+} // namespace physics_detail
+
+struct PhysicsWorld::Impl {
+    Impl();
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+    std::vector<Rigidbody*> bodies; ///< in joining order
+    std::vector<Collider*> statics; ///< static colliders and volumes, in joining order
+    std::vector<StepListener*> listeners;
+    bool listeners_removed = false;
+
+    using Pair = std::pair<uint64_t, uint64_t>; ///< (volume collider, other collider) handles
+    std::set<Pair> inside;                      ///< overlaps after the last step
+    double step = 0.02;                         ///< the last step's length
+
+    void add_body(Rigidbody& b);
+    void remove_body(Rigidbody& b);
+    void add_static(Collider& c);
+    void remove_static(Collider& c);
+    /// Ends the overlaps of a collider that leaves the world, without exit events.
+    void forget(const Collider& c);
+    void wake_all();
+    /// Compares this step's exact overlaps with the last step's and delivers exits and entries.
+    void update_triggers();
+};
+
+} // namespace sky

@@ -1,0 +1,637 @@
+#include "platform/render/gl/gl_renderer.h"
+
+#include "platform/core/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/gl/font.h"
+#include "platform/render/gl/shaders.h"
+#include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/render_settings.h"
+#include "platform/render/trail_renderer.h"
+
+#include <epoxy/gl.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <cstring>
+#include <unordered_map>
+
+#ifndef SKYWAY_FONT_DIR
+#define SKYWAY_FONT_DIR "/usr/share/fonts/truetype/dejavu"
+#endif
+
+namespace sky {
+
+namespace {
+
+// A linked program whose uniform locations are looked up once per name. Names are string
+// literals, so their addresses are the keys.
+struct Program {
+    GLuint id = 0;
+    std::vector<std::pair<const char*, GLint>> cache;
+    GLint u(const char* name) {
+        for (auto& [n, l] : cache)
+            if (n == name) return l;
+        const GLint l = glGetUniformLocation(id, name);
+        cache.emplace_back(name, l);
+        return l;
+    }
+};
+
+Result<GLuint> compile(GLenum kind, const char* src, const char* what) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[2048];
+        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+        glDeleteShader(s);
+        return Error{std::string("shader '") + what + "' does not compile: " + buf};
+    }
+    return s;
+}
+
+Result<Program> link(const char* vs, const char* fs, const char* what) {
+    auto v = compile(GL_VERTEX_SHADER, vs, what);
+    if (!v) return v.error();
+    auto f = compile(GL_FRAGMENT_SHADER, fs, what);
+    if (!f) return f.error();
+    Program p;
+    p.id = glCreateProgram();
+    glAttachShader(p.id, v.value());
+    glAttachShader(p.id, f.value());
+    glLinkProgram(p.id);
+    glDeleteShader(v.value());
+    glDeleteShader(f.value());
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buf[2048];
+        glGetProgramInfoLog(p.id, sizeof buf, nullptr, buf);
+        return Error{std::string("shader '") + what + "' does not link: " + buf};
+    }
+    return p;
+}
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+};
+
+struct GpuTexture {
+    GLuint id = 0;
+    int levels = 1;
+    int applied_limit = -1;
+};
+
+struct FxVertex {
+    Vec3 pos;
+    Vec2 uv;
+    Color color;
+};
+
+struct UiVertex {
+    Vec2 pos;
+    Vec2 uv;
+    Color color;
+};
+
+} // namespace
+
+struct GlRenderer::Impl {
+    Window* window = nullptr;
+    Settings settings;
+    Program lit, depth, sky, fx, ui;
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<std::string, GpuTexture> textures;
+    GLuint shadow_fbo = 0, shadow_tex = 0;
+    int shadow_size = 0;
+    GLuint fbo = 0, color_tex = 0, depth_rb = 0;
+    Vec2 fbo_size{0, 0};
+    GLuint fx_vao = 0, fx_vbo = 0, ui_vao = 0, ui_vbo = 0, sky_vao = 0;
+    std::unique_ptr<FontAtlas> font;
+    GLuint font_tex = 0;
+    std::vector<FxVertex> fx_verts;
+    std::vector<UiVertex> ui_verts;
+
+    const GpuMesh& mesh(const Mesh* m) {
+        auto it = meshes.find(m);
+        if (it != meshes.end()) return it->second;
+        GpuMesh g;
+        glGenVertexArrays(1, &g.vao);
+        glBindVertexArray(g.vao);
+        glGenBuffers(1, &g.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->vertices.size() * sizeof(Vertex)), m->vertices.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &g.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->indices.size() * sizeof(uint32_t)), m->indices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        g.count = static_cast<GLsizei>(m->indices.size());
+        glBindVertexArray(0);
+        return meshes.emplace(m, g).first->second;
+    }
+
+    GpuTexture& texture(const std::string& name) {
+        const std::string key = name.empty() ? "white" : name;
+        auto it = textures.find(key);
+        if (it != textures.end()) return it->second;
+        auto im = make_texture(key, settings.content_dir);
+        if (!im) {
+            log::warn("texture '{}' not found ({}): drawn plain", key, im.error().message);
+            im = make_texture("white", settings.content_dir);
+        }
+        const std::vector<Image> chain = mip_chain(im.value());
+        GpuTexture t;
+        glGenTextures(1, &t.id);
+        // A spare unit, so that making a texture mid-frame unbinds nothing in use.
+        glActiveTexture(GL_TEXTURE7);
+        glBindTexture(GL_TEXTURE_2D, t.id);
+        for (size_t l = 0; l < chain.size(); ++l)
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), GL_RGBA8, chain[l].width, chain[l].height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, chain[l].rgba.data());
+        t.levels = static_cast<int>(chain.size());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, t.levels - 1);
+        // Bilinear within the nearest mip level: trilinear costs a software rasteriser half as much
+        // again for little to see.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        return textures.emplace(key, t).first->second;
+    }
+
+    // Binds a texture to a unit, drawn from the quality settings' mip level.
+    void bind_texture(int unit, const std::string& name) {
+        GpuTexture& t = texture(name);
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, t.id);
+        const int limit = std::min(quality_settings().texture_mip_limit(), t.levels - 1);
+        if (t.applied_limit != limit) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, limit);
+            t.applied_limit = limit;
+        }
+    }
+
+    void ensure_target(Vec2 size) {
+        if (fbo && size == fbo_size) return;
+        if (!fbo) {
+            glGenFramebuffers(1, &fbo);
+            glGenTextures(1, &color_tex);
+            glGenRenderbuffers(1, &depth_rb);
+        }
+        const auto w = static_cast<GLsizei>(size.x), h = static_cast<GLsizei>(size.y);
+        glBindTexture(GL_TEXTURE_2D, color_tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth_rb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_tex, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_rb);
+        fbo_size = size;
+    }
+
+    void ensure_shadow(int size) {
+        if (shadow_fbo && size == shadow_size) return;
+        if (!shadow_fbo) {
+            glGenFramebuffers(1, &shadow_fbo);
+            glGenTextures(1, &shadow_tex);
+        }
+        glBindTexture(GL_TEXTURE_2D, shadow_tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        shadow_size = size;
+    }
+
+    static GLuint dynamic_vao(GLuint& vbo, int pos_components, GLsizei stride, size_t uv_off, size_t color_off) {
+        GLuint vao = 0;
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glGenBuffers(1, &vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, pos_components, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(uv_off));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(color_off));
+        glBindVertexArray(0);
+        return vao;
+    }
+
+    void lights(const FrameView& v) {
+        Program& p = lit;
+        const int n = std::min(static_cast<int>(v.lights.size()), gl::max_lights);
+        Vec4 pos[gl::max_lights], col[gl::max_lights];
+        for (int i = 0; i < n; ++i) {
+            const Light& l = *v.lights[i];
+            const float k = std::max(l.intensity, 0.0f);
+            if (l.directional()) pos[i] = Vec4(-glm::normalize(l.transform().forward()), 0);
+            else pos[i] = Vec4(l.transform().position(), 1);
+            col[i] = Vec4(l.color.r * k, l.color.g * k, l.color.b * k, l.range);
+        }
+        glUniform1i(p.u("u_num_lights"), n);
+        glUniform1i(p.u("u_pixel_lights"), std::min(n, quality_settings().pixel_light_count()));
+        glUniform1i(p.u("u_has_sun"), v.sun ? 1 : 0);
+        if (n) {
+            glUniform4fv(p.u("u_light_pos"), n, glm::value_ptr(pos[0]));
+            glUniform4fv(p.u("u_light_color"), n, glm::value_ptr(col[0]));
+        }
+    }
+
+    void draw_item(const FrameView::Item& it, bool lit_pass) {
+        Program& p = lit;
+        const Material& m = *it.material;
+        const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
+        glUniformMatrix4fv(p.u("u_model"), 1, GL_FALSE, glm::value_ptr(it.model));
+        glUniformMatrix3fv(p.u("u_normal_matrix"), 1, GL_FALSE, glm::value_ptr(nm));
+        const Vec2 om = m.texture_offset(Material::main_texture), od = m.texture_offset(Material::detail_texture);
+        glUniform4f(p.u("u_uv_main"), m.tiling.x, m.tiling.y, om.x, om.y);
+        glUniform4f(p.u("u_uv_detail"), m.tiling.x, m.tiling.y, od.x, od.y);
+        glUniform4f(p.u("u_color"), m.color.r, m.color.g, m.color.b, m.color.a);
+        glUniform3f(p.u("u_emission"), m.emission.r, m.emission.g, m.emission.b);
+        glUniform1f(p.u("u_smoothness"), std::clamp(m.smoothness, 0.0f, 1.0f));
+        glUniform1i(p.u("u_lit"), lit_pass && m.shader != ShaderKind::unlit ? 1 : 0);
+        bind_texture(0, m.texture);
+        glUniform1i(p.u("u_has_detail"), m.detail.empty() ? 0 : 1);
+        if (!m.detail.empty()) bind_texture(1, m.detail);
+        const GpuMesh& g = mesh(it.mesh);
+        glBindVertexArray(g.vao);
+        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    }
+
+    void draw_sky(const FrameView& v) {
+        const Material* m = v.skybox;
+        if (!m || m->shader != ShaderKind::skybox || !v.camera) return;
+        Mat4 view = v.view;
+        view[3] = Vec4(0, 0, 0, 1);
+        const Mat4 inv = glm::inverse(v.projection * view);
+        glUseProgram(sky.id);
+        glUniformMatrix4fv(sky.u("u_inv_view_proj"), 1, GL_FALSE, glm::value_ptr(inv));
+        glUniform3f(sky.u("u_top"), m->sky_top.r, m->sky_top.g, m->sky_top.b);
+        glUniform3f(sky.u("u_horizon"), m->sky_horizon.r, m->sky_horizon.g, m->sky_horizon.b);
+        glUniform3f(sky.u("u_ground"), m->sky_ground.r, m->sky_ground.g, m->sky_ground.b);
+        const Vec3 sun = v.sun ? -glm::normalize(v.sun->transform().forward()) : Vec3(0, 1, 0);
+        const Color sc = v.sun ? v.sun->color : Color{1, 1, 1, 1};
+        glUniform3f(sky.u("u_sun_dir"), sun.x, sun.y, sun.z);
+        glUniform3f(sky.u("u_sun_color"), sc.r, sc.g, sc.b);
+        glUniform1f(sky.u("u_sun_size"), v.sun ? m->sun_size : 0.0f);
+        glUniform1f(sky.u("u_stars"), m->stars);
+        const RenderSettings& rs = render_settings();
+        glUniform4f(sky.u("u_fog"), rs.fog_color.r, rs.fog_color.g, rs.fog_color.b, rs.fog ? 1.0f : 0.0f);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(sky_vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glEnable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+    }
+
+    void draw_fx(const FrameView& v) {
+        if (v.particles.empty() && v.trails.empty()) return;
+        const Mat4 vp = v.projection * v.view;
+        const Mat4 inv_view = glm::inverse(v.view);
+        const Vec3 right = Vec3(inv_view[0]), up = Vec3(inv_view[1]);
+        glUseProgram(fx.id);
+        glUniformMatrix4fv(fx.u("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
+        glUniform1i(fx.u("u_tex"), 0);
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(fx_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, fx_vbo);
+        auto flush = [&](GLenum mode) {
+            if (fx_verts.empty()) return;
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(fx_verts.size() * sizeof(FxVertex)), fx_verts.data(), GL_STREAM_DRAW);
+            glDrawArrays(mode, 0, static_cast<GLsizei>(fx_verts.size()));
+            fx_verts.clear();
+        };
+        // Trails: strips facing the camera, widest at the object.
+        bind_texture(0, "white");
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        for (const TrailRenderer* t : v.trails) {
+            const auto& pts = t->points();
+            const size_t n = pts.size();
+            for (size_t i = 0; i + 1 < n; ++i) {
+                auto corner = [&](size_t k, float side) {
+                    const size_t a = k == 0 ? 0 : k - 1, b = std::min(k + 1, n - 1);
+                    Vec3 dir = pts[b].position - pts[a].position;
+                    if (glm::dot(dir, dir) < 1e-10f) dir = math::forward;
+                    Vec3 across = glm::cross(dir, v.eye - pts[k].position);
+                    across = glm::dot(across, across) < 1e-10f ? right : glm::normalize(across);
+                    const float age = 1.0f - static_cast<float>(k) / static_cast<float>(n - 1);
+                    return FxVertex{pts[k].position + across * (t->width_at(age) * 0.5f * side), {0.5f, 0.5f}, t->color_at(age)};
+                };
+                const FxVertex a0 = corner(i, -1), a1 = corner(i, 1), b0 = corner(i + 1, -1), b1 = corner(i + 1, 1);
+                fx_verts.insert(fx_verts.end(), {a0, a1, b1, a0, b1, b0});
+            }
+        }
+        flush(GL_TRIANGLES);
+        // Particles: camera-facing squares with a soft round texture.
+        bind_texture(0, "particle");
+        for (const ParticleSystem* ps : v.particles) {
+            if (ps->additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            for (const Particle& p : ps->particles()) {
+                const float s = ps->size_at(p) * 0.5f;
+                const Color c = ps->color_at(p);
+                const Vec3 r = right * s, u = up * s;
+                const FxVertex q[4] = {{p.position - r - u, {0, 0}, c}, {p.position + r - u, {1, 0}, c},
+                                       {p.position + r + u, {1, 1}, c}, {p.position - r + u, {0, 1}, c}};
+                fx_verts.insert(fx_verts.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+            }
+            flush(GL_TRIANGLES);
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+    }
+
+    void draw_ui(const UiDrawList& list, Vec2 screen) {
+        if (list.items.empty()) return;
+        glUseProgram(ui.id);
+        glUniform2f(ui.u("u_screen"), screen.x, screen.y);
+        glUniform1i(ui.u("u_tex"), 0);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindVertexArray(ui_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, ui_vbo);
+        // Consecutive items on the same texture and clip go in one draw.
+        std::string batch_tex;
+        bool batch_coverage = false;
+        Vec4 batch_clip{0, 0, -1, -1};
+        auto flush = [&] {
+            if (ui_verts.empty()) return;
+            if (batch_coverage) {
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, font_tex);
+            } else {
+                bind_texture(0, batch_tex);
+            }
+            if (batch_clip.z >= 0) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(static_cast<GLint>(batch_clip.x), static_cast<GLint>(screen.y - batch_clip.y - batch_clip.w),
+                          static_cast<GLsizei>(std::max(batch_clip.z, 0.0f)), static_cast<GLsizei>(std::max(batch_clip.w, 0.0f)));
+            }
+            glUniform1i(ui.u("u_coverage"), batch_coverage ? 1 : 0);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_verts.size() * sizeof(UiVertex)), ui_verts.data(), GL_STREAM_DRAW);
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ui_verts.size()));
+            glDisable(GL_SCISSOR_TEST);
+            ui_verts.clear();
+        };
+        auto quad = [&](Vec4 r, Vec4 uv, Color c) {
+            const UiVertex a{{r.x, r.y}, {uv.x, uv.y}, c}, b{{r.x + r.z, r.y}, {uv.z, uv.y}, c},
+                           d{{r.x + r.z, r.y + r.w}, {uv.z, uv.w}, c}, e{{r.x, r.y + r.w}, {uv.x, uv.w}, c};
+            ui_verts.insert(ui_verts.end(), {a, b, d, a, d, e});
+        };
+        // A pie from the top, clockwise, cut to the rectangle.
+        auto pie = [&](Vec4 r, float f, Color c) {
+            const Vec2 centre{r.x + r.z * 0.5f, r.y + r.w * 0.5f};
+            const int steps = std::max(1, static_cast<int>(std::ceil(f * 48)));
+            auto edge = [&](float a) {
+                const Vec2 d{std::sin(a), -std::cos(a)};
+                const float t = std::min(std::fabs(d.x) > 1e-6f ? r.z * 0.5f / std::fabs(d.x) : 1e9f,
+                                         std::fabs(d.y) > 1e-6f ? r.w * 0.5f / std::fabs(d.y) : 1e9f);
+                const Vec2 p = centre + d * t;
+                return UiVertex{p, {(p.x - r.x) / r.z, (p.y - r.y) / r.w}, c};
+            };
+            const UiVertex mid{centre, {0.5f, 0.5f}, c};
+            for (int i = 0; i < steps; ++i) {
+                const float a0 = 6.2831853f * f * static_cast<float>(i) / static_cast<float>(steps);
+                const float a1 = 6.2831853f * f * static_cast<float>(i + 1) / static_cast<float>(steps);
+                ui_verts.insert(ui_verts.end(), {mid, edge(a0), edge(a1)});
+            }
+        };
+        for (const UiDrawItem& it : list.items) {
+            const bool text = it.kind == UiDrawItem::Kind::text;
+            if (text && !font) continue;
+            const std::string& tex = text ? std::string() : it.sprite;
+            if (text != batch_coverage || (!text && tex != batch_tex) || it.clip != batch_clip) {
+                flush();
+                batch_coverage = text;
+                batch_tex = tex;
+                batch_clip = it.clip;
+            }
+            if (text) {
+                for (const GlyphQuad& g : font->layout(it.text, it.rect, it.font_size, it.align_x, it.align_y, it.bold))
+                    quad(g.rect, g.uv, it.color);
+                continue;
+            }
+            const float f = std::clamp(it.fill, 0.0f, 1.0f);
+            Vec4 r = it.rect, uv{0, 0, 1, 1};
+            switch (it.fill_method) {
+            case UiDrawItem::Fill::none: break;
+            case UiDrawItem::Fill::horizontal:
+                r.z *= f;
+                uv.z = f;
+                break;
+            case UiDrawItem::Fill::vertical:
+                r.y += r.w * (1 - f);
+                r.w *= f;
+                uv.y = 1 - f;
+                break;
+            case UiDrawItem::Fill::radial:
+                if (f > 0 && r.z > 0 && r.w > 0) pie(r, f, it.color);
+                continue;
+            }
+            if (r.z <= 0 || r.w <= 0) continue;
+            quad(r, uv, it.color);
+        }
+        flush();
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+    }
+};
+
+Result<std::unique_ptr<GlRenderer>> GlRenderer::create(Window& window, Settings settings) {
+    std::unique_ptr<GlRenderer> r(new GlRenderer());
+    r->impl_ = std::make_unique<Impl>();
+    Impl& im = *r->impl_;
+    im.window = &window;
+    im.settings = std::move(settings);
+    if (epoxy_gl_version() < 33) return Error{"OpenGL 3.3 is needed, this context has " + std::to_string(epoxy_gl_version())};
+    struct P {
+        Program* p;
+        const char *vs, *fs, *name;
+    } progs[] = {{&im.lit, gl::lit_vs, gl::lit_fs, "lit"},
+                 {&im.depth, gl::depth_vs, gl::depth_fs, "depth"},
+                 {&im.sky, gl::sky_vs, gl::sky_fs, "sky"},
+                 {&im.fx, gl::fx_vs, gl::fx_fs, "fx"},
+                 {&im.ui, gl::ui_vs, gl::ui_fs, "ui"}};
+    for (auto& p : progs) {
+        auto linked = link(p.vs, p.fs, p.name);
+        if (!linked) return linked.error();
+        *p.p = std::move(linked).value();
+    }
+    glUseProgram(im.lit.id);
+    glUniform1i(im.lit.u("u_main_tex"), 0);
+    glUniform1i(im.lit.u("u_detail_tex"), 1);
+    glUniform1i(im.lit.u("u_shadow_map"), 2);
+    glGenVertexArrays(1, &im.sky_vao);
+    im.fx_vao = Impl::dynamic_vao(im.fx_vbo, 3, sizeof(FxVertex), offsetof(FxVertex, uv), offsetof(FxVertex, color));
+    im.ui_vao = Impl::dynamic_vao(im.ui_vbo, 2, sizeof(UiVertex), offsetof(UiVertex, uv), offsetof(UiVertex, color));
+
+    const std::filesystem::path font_dir = im.settings.font_dir.empty() ? SKYWAY_FONT_DIR : im.settings.font_dir;
+    auto font = FontAtlas::load(font_dir);
+    if (font) {
+        im.font = std::move(font).value();
+        glGenTextures(1, &im.font_tex);
+        glBindTexture(GL_TEXTURE_2D, im.font_tex);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::atlas_size, FontAtlas::atlas_size, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     im.font->pixels().data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    } else {
+        log::warn("text is not drawn: {}", font.error().message);
+    }
+    im.ensure_target(window.drawable_size());
+    if (GLenum e = glGetError(); e != GL_NO_ERROR) return Error{"OpenGL set-up failed (error " + std::to_string(e) + ")"};
+    return r;
+}
+
+GlRenderer::~GlRenderer() = default;
+
+void GlRenderer::finish() { glFinish(); }
+
+std::string GlRenderer::gl_renderer_name() const {
+    const auto* s = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return s ? s : "?";
+}
+
+Vec2 GlRenderer::current_size() const { return impl_->window->drawable_size(); }
+
+GlobalTexture GlRenderer::render_shadow_map(const FrameView& v) {
+    Impl& im = *impl_;
+    const int size = quality_settings().current().shadow_resolution;
+    im.ensure_shadow(size);
+    glBindFramebuffer(GL_FRAMEBUFFER, im.shadow_fbo);
+    glViewport(0, 0, size, size);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE); // single-sided pieces cast from both sides
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(im.depth.id);
+    for (const FrameView::Item& it : v.casters) {
+        const Mat4 mvp = v.shadow_matrix * it.model;
+        glUniformMatrix4fv(im.depth.u("u_mvp"), 1, GL_FALSE, glm::value_ptr(mvp));
+        const GpuMesh& g = im.mesh(it.mesh);
+        glBindVertexArray(g.vao);
+        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
+    // The shadow map is the current render target right after the pass.
+    return {GlobalTexture::Kind::shadow_map, im.shadow_tex};
+}
+
+void GlRenderer::draw(const FrameView& v, const UiDrawList& ui) {
+    Impl& im = *impl_;
+    im.ensure_target(v.screen);
+    glBindFramebuffer(GL_FRAMEBUFFER, im.fbo);
+    glViewport(0, 0, static_cast<GLsizei>(v.screen.x), static_cast<GLsizei>(v.screen.y));
+    const RenderSettings& rs = render_settings();
+    glClearColor(rs.fog_color.r, rs.fog_color.g, rs.fog_color.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Meshes wind counter-clockwise about their outward normals; the view's flip of Z (the game
+    // looks along +Z) makes them clockwise on screen.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+
+    if (v.camera) {
+        const Mat4 vp = v.projection * v.view;
+        Program& p = im.lit;
+        glUseProgram(p.id);
+        glUniformMatrix4fv(p.u("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
+        glUniform3f(p.u("u_eye"), v.eye.x, v.eye.y, v.eye.z);
+        glUniform3f(p.u("u_ambient"), rs.ambient.r, rs.ambient.g, rs.ambient.b);
+        glUniform4f(p.u("u_fog"), rs.fog_color.r, rs.fog_color.g, rs.fog_color.b, rs.fog ? rs.fog_density : 0.0f);
+        im.lights(v);
+        // The lit shaders read the sun's shadows from the global texture of that name.
+        const auto shadow = global_texture(sun_shadow_texture);
+        const bool has_shadow = v.shadows && shadow && shadow->kind == GlobalTexture::Kind::shadow_map;
+        glUniform1i(p.u("u_has_shadow"), has_shadow ? 1 : 0);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, has_shadow ? shadow->id : im.shadow_tex);
+        glUniformMatrix4fv(p.u("u_shadow_matrix"), 1, GL_FALSE, glm::value_ptr(v.shadow_matrix));
+        glUniform1f(p.u("u_shadow_texel"), im.shadow_size ? 1.0f / static_cast<float>(im.shadow_size) : 0.0f);
+        for (const FrameView::Item& it : v.opaque) im.draw_item(it, true);
+        if (!std::getenv("NO_SKY")) im.draw_sky(v);
+        if (!v.transparent.empty()) {
+            glUseProgram(p.id);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            for (const FrameView::Item& it : v.transparent) im.draw_item(it, true);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+        }
+        im.draw_fx(v);
+    }
+    im.draw_ui(ui, v.screen);
+    if (std::getenv("NO_PRESENT")) im.settings.present = false;
+    glBindVertexArray(0);
+
+    if (im.settings.present) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, im.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        const auto w = static_cast<GLint>(v.screen.x), h = static_cast<GLint>(v.screen.y);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        im.window->swap();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+Result<Image> GlRenderer::read_pixels() {
+    Impl& im = *impl_;
+    if (!im.fbo || stats().frames == 0) return Error{"nothing has been rendered yet"};
+    Image out;
+    out.width = static_cast<int>(im.fbo_size.x);
+    out.height = static_cast<int>(im.fbo_size.y);
+    std::vector<uint8_t> raw(static_cast<size_t>(out.width) * out.height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, im.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, out.width, out.height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    out.rgba.resize(raw.size());
+    const size_t row = static_cast<size_t>(out.width) * 4;
+    for (int y = 0; y < out.height; ++y)
+        std::memcpy(&out.rgba[static_cast<size_t>(y) * row], &raw[static_cast<size_t>(out.height - 1 - y) * row], row);
+    for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
+    return out;
+}
+
+} // namespace sky

@@ -1,0 +1,44 @@
+#pragma once
+// The OpenGL 3.3 renderer. It draws each frame into an offscreen target of the window's size,
+// then copies it to the window; screenshots read that target, so they work the same with a real
+// window, under Xvfb and under SDL_VIDEODRIVER=offscreen.
+
+#include "platform/render/gl/window.h"
+#include "platform/render/renderer.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace sky {
+
+class GlRenderer final : public Renderer {
+public:
+    struct Settings {
+        std::filesystem::path content_dir = "content"; ///< PNG textures are read from here
+        std::filesystem::path font_dir;               ///< DejaVu; empty: the system's
+        bool present = true;                          ///< copy each frame to the window and swap
+    };
+
+    /// Compiles the shaders and creates the targets in the window's GL context.
+    static Result<std::unique_ptr<GlRenderer>> create(Window& window, Settings settings);
+    ~GlRenderer() override;
+
+    bool draws() const override { return true; }
+    Result<Image> read_pixels() override;
+    /// Waits until the GPU has finished every frame asked for (benchmarks time whole frames).
+    void finish();
+    /// "llvmpipe (LLVM 15.0.6, 256 bits)" or the like.
+    std::string gl_renderer_name() const;
+
+protected:
+    GlobalTexture render_shadow_map(const FrameView& view) override;
+    void draw(const FrameView& view, const UiDrawList& ui) override;
+    Vec2 current_size() const override;
+
+private:
+    GlRenderer() = default;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace sky

@@ -1,0 +1,70 @@
+#pragma once
+// Generated meshes. A MeshRenderer names a kind, a size and up to four parameters; the same
+// description gives the same triangles everywhere, so physics colliders of track pieces can be
+// built from exactly what is drawn.
+//
+// Kinds (size in metres; params unused unless listed):
+//   "box"       centred; size = extents
+//   "wedge"     centred box with the top sloping from the front bottom edge (-Z) up to the back
+//               top edge (+Z)
+//   "cylinder"  axis Y, centred; size = diameter x, height, diameter z; params.x = sides (16)
+//   "cone"      as cylinder, pointed at the top
+//   "sphere"    centred; size = diameters; params.x = segments (16)
+//   "quad"      flat, facing up (+Y), centred; size.x by size.z
+//   Track pieces: the driving surface's top is at the object's origin, the piece starts there
+//   heading +Z, and its cross-section is size.x wide and size.y thick (below the surface).
+//   "road"      straight, size.z long; ends at (0, 0, size.z)
+//   "ramp"      straight and rising: size = width, rise, length; params.x = thickness (0.5); ends
+//               at (0, rise, length), pitched up by atan(rise / length)
+//   "curve"     a flat arc: params.x = radius of the centre line, params.y = turn in degrees
+//               (positive turns right), params.z = segments (16). With a turn of a degrees it
+//               ends at (r - r cos a, 0, r sin a), heading turned by a about +Y
+//   "loop"      a vertical loop driven on its inside: params.x = radius, params.y = sideways
+//               shift from entry to exit (1.2 x width), params.z = segments (48). Ends at
+//               (shift, 0, 0) heading +Z again
+//   Vehicles:
+//   "car_body"  a low-poly car body: size = width, height, length; bottom at y = 0, centred on
+//               x and z; the nose towards +Z. Wheels are separate objects.
+//   "wheel"     axle along X, centred; size = width, diameter, diameter; params.x = sides (14)
+//   "coin"      a disc facing +Z, centred; size = diameter x, diameter y, thickness
+// Triangles wind counter-clockwise about their outward normal (right-hand rule).
+
+#include "platform/core/math.h"
+#include "platform/core/result.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sky {
+
+struct Vertex {
+    Vec3 position;
+    Vec3 normal;
+    Vec2 uv;
+};
+
+struct Mesh {
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices; ///< three per triangle
+    Vec3 bounds_min{0}, bounds_max{0};
+
+    size_t triangle_count() const { return indices.size() / 3; }
+};
+
+/// What a mesh is made from.
+struct MeshSpec {
+    std::string kind = "box";
+    Vec3 size{1, 1, 1};
+    Vec4 params{0, 0, 0, 0};
+    bool operator==(const MeshSpec&) const = default;
+};
+
+const std::vector<std::string>& mesh_kinds();
+/// Builds a mesh; an unknown kind or an unusable size is the error.
+Result<Mesh> generate_mesh(const MeshSpec& spec);
+/// The cached mesh of `spec` (generated on first use), or nullptr for a bad spec. Main thread.
+std::shared_ptr<const Mesh> shared_mesh(const MeshSpec& spec);
+
+} // namespace sky

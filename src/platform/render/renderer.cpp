@@ -1,0 +1,195 @@
+#include "platform/render/renderer.h"
+
+#include "platform/core/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/render_settings.h"
+#include "platform/render/trail_renderer.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace sky {
+
+namespace {
+
+// A sphere around the mesh bounds, in world space.
+struct Sphere {
+    Vec3 centre;
+    float radius;
+};
+
+Sphere bounding_sphere(const Mesh& m, const Mat4& model) {
+    const Vec3 c = (m.bounds_min + m.bounds_max) * 0.5f;
+    const float r = glm::length(m.bounds_max - m.bounds_min) * 0.5f;
+    const float s = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    return {Vec3(model * Vec4(c, 1)), r * s};
+}
+
+// The six planes of a view-projection matrix, pointing inwards.
+std::array<Vec4, 6> frustum_planes(const Mat4& vp) {
+    const Mat4 m = glm::transpose(vp);
+    std::array<Vec4, 6> p = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    for (Vec4& q : p) q /= glm::length(Vec3(q));
+    return p;
+}
+
+bool inside(const std::array<Vec4, 6>& planes, const Sphere& s) {
+    for (const Vec4& p : planes)
+        if (glm::dot(Vec3(p), s.centre) + p.w < -s.radius) return false;
+    return true;
+}
+
+Mat4 object_matrix(const Transform& t) { return t.world_matrix(); }
+
+} // namespace
+
+FrameView Renderer::collect(Vec2 screen) {
+    FrameView v;
+    v.screen = screen;
+    const RenderSettings& rs = render_settings();
+    const QualitySettings& q = quality_settings();
+    v.skybox = rs.skybox.get();
+    v.camera = Camera::main();
+
+    for (Light* l : Light::all_active()) v.lights.push_back(l);
+    // The sun first (the brightest directional light), then by intensity.
+    std::stable_sort(v.lights.begin(), v.lights.end(), [](const Light* a, const Light* b) {
+        if (a->directional() != b->directional()) return a->directional();
+        return a->intensity > b->intensity;
+    });
+    if (!v.lights.empty() && v.lights.front()->directional()) v.sun = v.lights.front();
+    if (!v.camera) return v;
+
+    v.view = v.camera->view_matrix();
+    v.projection = v.camera->projection_matrix(screen.x / std::max(screen.y, 1.0f));
+    v.eye = v.camera->transform().position();
+    const auto planes = frustum_planes(v.projection * v.view);
+
+    // The shadow map covers a box around the part of the view nearest the camera.
+    const QualityLevel& ql = q.current();
+    v.shadows = v.sun && v.sun->shadows && ql.shadows;
+    std::array<Vec4, 6> shadow_planes{};
+    if (v.shadows) {
+        const float radius = ql.shadow_distance * 0.5f;
+        const Vec3 fwd = v.camera->transform().forward();
+        Vec3 focus = v.eye + fwd * (radius * 0.8f);
+        const Vec3 dir = glm::normalize(v.sun->transform().forward());
+        const Vec3 up = std::fabs(dir.y) > 0.99f ? math::forward : math::up;
+        Mat4 light_view = glm::lookAt(focus - dir * (radius * 3), focus, up);
+        // Move in whole shadow texels so that edges do not crawl as the camera moves.
+        const float texel = 2 * radius / static_cast<float>(ql.shadow_resolution);
+        Vec4 o = light_view * Vec4(0, 0, 0, 1);
+        const Vec2 snap{std::fmod(o.x, texel), std::fmod(o.y, texel)};
+        light_view = glm::translate(Mat4(1), Vec3(-snap.x, -snap.y, 0)) * light_view;
+        const Mat4 light_proj = glm::ortho(-radius, radius, -radius, radius, 0.1f, radius * 6);
+        v.shadow_matrix = light_proj * light_view;
+        shadow_planes = frustum_planes(v.shadow_matrix);
+    }
+
+    for (MeshRenderer* r : MeshRenderer::all_active()) {
+        const Mesh* mesh = r->mesh_data();
+        if (!mesh) continue;
+        FrameView::Item item;
+        item.renderer = r;
+        item.mesh = mesh;
+        item.model = object_matrix(r->transform());
+        item.material = r->material ? r->material.get() : MaterialLibrary::global().find("Default").get();
+        const Sphere s = bounding_sphere(*mesh, item.model);
+        // Sorted by the far side of the bounds: big things (the ground) come after what stands
+        // on them, whose pixels then hide theirs before they are shaded.
+        item.distance = glm::distance(s.centre, v.eye) + s.radius;
+        const bool transparent = item.material && item.material->shader == ShaderKind::transparent;
+        if (v.shadows && r->castShadows && !transparent && item.material && item.material->cast_shadows &&
+            inside(shadow_planes, s))
+            v.casters.push_back(item);
+        if (!inside(planes, s)) {
+            ++v.culled;
+            continue;
+        }
+        (transparent ? v.transparent : v.opaque).push_back(item);
+    }
+    std::sort(v.opaque.begin(), v.opaque.end(), [](auto& a, auto& b) { return a.distance < b.distance; });
+    std::sort(v.transparent.begin(), v.transparent.end(), [](auto& a, auto& b) { return a.distance > b.distance; });
+    for (ParticleSystem* p : ParticleSystem::all_active())
+        if (!p->particles().empty()) v.particles.push_back(p);
+    for (TrailRenderer* t : TrailRenderer::all_active())
+        if (t->points().size() >= 2) v.trails.push_back(t);
+    return v;
+}
+
+void Renderer::render() {
+    screen_ = current_size();
+    view_ = collect(screen_);
+    if (view_.shadows) {
+        const GlobalTexture target = render_shadow_map(view_);
+        run_light_commands(*view_.sun, target);
+    }
+    ui_.items.clear();
+    ui_.screen = screen_;
+    if (ui_source_) ui_source_(ui_);
+    draw(view_, ui_);
+
+    const QualitySettings& q = quality_settings();
+    stats_.frames += 1;
+    stats_.drawn = static_cast<int>(view_.opaque.size() + view_.transparent.size());
+    stats_.culled = view_.culled;
+    stats_.casters = static_cast<int>(view_.casters.size());
+    stats_.lights = static_cast<int>(view_.lights.size());
+    stats_.pixel_lights = std::min(stats_.lights, q.pixel_light_count());
+    stats_.particles = 0;
+    for (auto* p : view_.particles) stats_.particles += static_cast<int>(p->particles().size());
+    stats_.trail_points = 0;
+    for (auto* t : view_.trails) stats_.trail_points += static_cast<int>(t->points().size());
+    stats_.ui_items = static_cast<int>(ui_.items.size());
+    stats_.shadow_map = view_.shadows;
+}
+
+void Renderer::run_light_commands(const Light& light, GlobalTexture current) {
+    for (auto& [event, cb] : light.command_buffers()) {
+        if (event != LightEvent::after_shadow_map || !cb) continue;
+        for (auto& c : cb->commands()) globals_[c.name] = current;
+    }
+}
+
+void Renderer::scene_unloading(Scene&) { render_settings().reset(); }
+
+std::optional<GlobalTexture> Renderer::global_texture(std::string_view name) const {
+    auto it = globals_.find(name);
+    if (it == globals_.end()) return std::nullopt;
+    return it->second;
+}
+
+Result<Image> Renderer::read_pixels() {
+    return Error{"this run draws nothing (headless): screenshots need the window (run without --headless)"};
+}
+
+Status Renderer::screenshot(const std::filesystem::path& file) {
+    auto im = read_pixels();
+    if (!im) return im.error();
+    if (auto s = write_png(file, im.value()); !s) return s;
+    return {};
+}
+
+namespace render {
+namespace {
+std::unique_ptr<Renderer>& slot() {
+    static std::unique_ptr<Renderer> r;
+    return r;
+}
+} // namespace
+
+void install(std::unique_ptr<Renderer> r) { slot() = std::move(r); }
+
+Renderer& current() {
+    if (!slot()) slot() = std::make_unique<NullRenderer>();
+    return *slot();
+}
+} // namespace render
+
+} // namespace sky

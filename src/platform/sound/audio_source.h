@@ -1,0 +1,37 @@
+#pragma once
+// An audio source: plays its clip from the start, stops, loops, and has a volume 0..1 that may be
+// changed while it plays. Deactivating or destroying its object stops it.
+
+#include "platform/core/component.h"
+#include "platform/sound/audio.h"
+#include "platform/sound/clip.h"
+
+#include <vector>
+
+namespace sky {
+
+class AudioSource : public Component {
+    SKY_COMPONENT(AudioSource)
+public:
+    ClipRef clip;
+    float volume = 1;         ///< 0..1 (values outside are clamped when heard)
+    bool loop = false;
+    bool playOnAwake = false; ///< starts when its object is first active
+
+    /// Plays the clip from its start (a playing one starts over). No clip: nothing plays.
+    void Play();
+    void Stop();
+    bool isPlaying() const;
+
+    static const std::vector<AudioSource*>& all_active();
+    AudioBackend::Voice voice() const { return voice_; }
+    void awake() override;
+    void on_enable() override;
+    void on_disable() override;
+    static void declare(TypeBuilder<AudioSource>& t);
+
+private:
+    AudioBackend::Voice voice_ = 0;
+};
+
+} // namespace sky

@@ -1,0 +1,20 @@
+#pragma once
+// The game's sounds, made from code: oscillators, noise, envelopes and a small formant voice for
+// the countdown. Every recipe is deterministic.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sky::synth {
+
+struct Recipe {
+    std::string name;
+    std::function<std::vector<int16_t>()> make;
+};
+
+/// Every built-in clip, by name.
+const std::vector<Recipe>& recipes();
+
+} // namespace sky::synth

@@ -1,0 +1,39 @@
+#pragma once
+// A text label: a string drawn in its rectangle at a size, colour and alignment.
+
+#include "platform/ui/graphic.h"
+
+#include <string>
+
+namespace sky {
+
+enum class TextAlignment {
+    topLeft,
+    top,
+    topRight,
+    left,
+    center,
+    right,
+    bottomLeft,
+    bottom,
+    bottomRight,
+};
+
+class Text : public Graphic {
+    SKY_COMPONENT(Text)
+public:
+    Text() { raycastTarget = false; } // labels let pointers through to what they sit on
+
+    std::string text;
+    float fontSize = 24; ///< line height in canvas units
+    TextAlignment alignment = TextAlignment::center;
+
+    /// Horizontal place in the rectangle: 0 left, 0.5 centre, 1 right.
+    float align_x() const;
+    /// Vertical place in the rectangle: 0 bottom, 0.5 middle, 1 top.
+    float align_y() const;
+
+    static void declare(TypeBuilder<Text>& t);
+};
+
+} // namespace sky

@@ -1,0 +1,97 @@
+#include "platform/vehicle/driving_controls.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/guard.h"
+#include "platform/core/reflect.h"
+#include "platform/input/input.h"
+#include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/driving_button.h"
+#include "platform/vehicle/vehicle_registry.h"
+
+namespace sky {
+
+namespace {
+DrivingControls::Hooks& hook_set() {
+    static DrivingControls::Hooks h;
+    return h;
+}
+
+// The first button of `role` among the descendants of `o`, active or not.
+DrivingButton* find_button(const GameObject& o, std::string_view role) {
+    for (auto& c : o.children()) {
+        if (c->name() == role)
+            if (auto* b = c->get_component<DrivingButton>()) return b;
+        if (auto* b = find_button(*c, role)) return b;
+    }
+    return nullptr;
+}
+} // namespace
+
+void DrivingControls::set_hooks(Hooks h) {
+    hook_set() = std::move(h);
+}
+
+void DrivingControls::declare(TypeBuilder<DrivingControls>& t) {
+    t.field("gasButton", &DrivingControls::gasButton)
+        .field("brakeButton", &DrivingControls::brakeButton)
+        .field("boostButton", &DrivingControls::boostButton)
+        .field("leftButton", &DrivingControls::leftButton)
+        .field("rightButton", &DrivingControls::rightButton)
+        .field("pedalSpeed", &DrivingControls::pedalSpeed)
+        .field("steerSpeed", &DrivingControls::steerSpeed);
+}
+
+void DrivingControls::awake() {
+    auto fill = [this](Ref<DrivingButton>& slot, std::string_view role) {
+        if (!slot) slot = find_button(game_object(), role);
+    };
+    fill(gasButton, "Gas");
+    fill(brakeButton, "Brake");
+    fill(boostButton, "NoS");
+    fill(leftButton, "Left");
+    fill(rightButton, "Right");
+}
+
+DrivingButton* DrivingControls::button(std::string_view role) const {
+    if (role == "Gas") return gasButton.get();
+    if (role == "Brake") return brakeButton.get();
+    if (role == "NoS") return boostButton.get();
+    if (role == "Left") return leftButton.get();
+    if (role == "Right") return rightButton.get();
+    return nullptr;
+}
+
+void DrivingControls::update() {
+    DrivingButton* buttons[] = {gasButton.get(), brakeButton.get(), boostButton.get(),
+                                leftButton.get(), rightButton.get()};
+    // The game's per-button work comes first; each button's hook is a handler of its own.
+    if (const auto& frame = DrivingButton::hooks().frame)
+        for (DrivingButton* b : buttons)
+            if (b) guarded(b, "frame", [&] { frame(*b); });
+
+    const Input& in = input();
+    auto held = [](const DrivingButton* b) { return b && b->pressed; };
+    const float gas = held(gasButton.get()) || in.key(Key::UpArrow) || in.key(Key::W) ? 1.0f : 0.0f;
+    const float stop =
+        held(brakeButton.get()) || in.key(Key::DownArrow) || in.key(Key::S) ? 1.0f : 0.0f;
+    const float right =
+        held(rightButton.get()) || in.key(Key::RightArrow) || in.key(Key::D) ? 1.0f : 0.0f;
+    const float left =
+        held(leftButton.get()) || in.key(Key::LeftArrow) || in.key(Key::A) ? 1.0f : 0.0f;
+
+    const float dt = float(engine().clock().delta);
+    throttle_ = math::move_towards(throttle_, gas, pedalSpeed * dt);
+    brake_ = math::move_towards(brake_, stop, pedalSpeed * dt);
+    steer_ = math::move_towards(steer_, right - left, steerSpeed * dt);
+
+    CarController* car = VehicleRegistry::player();
+    if (!car) return;
+    car->throttleInput = throttle_;
+    car->steerInput = steer_;
+    car->handbrakeInput = in.key(Key::Space) ? 1.0f : 0.0f;
+    car->boostInput = held(boostButton.get()) ? 1.0f : 0.0f;
+    const auto& allowed = hook_set().brake_allowed;
+    if (!allowed || allowed(*car)) car->brakeInput = brake_;
+}
+
+} // namespace sky

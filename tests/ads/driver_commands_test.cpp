@@ -1,0 +1,138 @@
+// The driver's `ads` and `events` commands on the whole game, with the service in a scene of its
+// own and the networks on the "always" profile.
+
+#include "app/driver.h"
+#include "app/driver_ads.h"
+#include "app/game.h"
+#include "platform/prefs/store.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace sky;
+using namespace sky::app;
+using Json = nlohmann::json;
+
+namespace {
+
+class DriverAds : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(dir);
+        const Json scene = {{"scene", "Splash"},
+                            {"objects",
+                             {{{"name", "AdsManager"},
+                               {"children", {{{"name", "Cover"}, {"active", false}}}},
+                               {"components",
+                                {{{"type", "AdsManager"},
+                                  {"fields",
+                                   {{"bannerReferences", {{{"bannerID", "b"}}}},
+                                    {"rectBannerReference", {{{"rectBannerID", "r"}}}},
+                                    {"interstitialReferences", {{{"interstitialId", "i"}}}},
+                                    {"secondaryGameId", "game"},
+                                    {"coverForInterstitial", "AdsManager/Cover"},
+                                    {"isShowTestAds", true}}}}}}}}}};
+        std::ofstream(dir / "splash.json") << scene.dump();
+    }
+    void boot(std::optional<std::filesystem::path> settings = std::nullopt) {
+        Options o;
+        o.headless = true;
+        o.drive = true;
+        o.scene = (dir / "splash.json").string();
+        o.data_dir = dir / "data";
+        o.device_memory_mb = 4096;
+        o.ads_profile = "always";
+        o.settings_file = settings;
+        game = std::make_unique<Game>(o);
+        Status s = game->boot();
+        ASSERT_TRUE(s.ok()) << s.error().message;
+        driver = std::make_unique<Driver>(*game);
+        add_ads_commands(*driver);
+    }
+    Json ok(const std::string& line) {
+        Json a = Json::parse(driver->handle_line(line));
+        EXPECT_TRUE(a["ok"].get<bool>()) << line << " -> " << a.dump();
+        return a;
+    }
+    void TearDown() override {
+        driver.reset();
+        game.reset();
+        prefs::install(nullptr);
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("skyway_driver_ads_" +
+         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::unique_ptr<Game> game;
+    std::unique_ptr<Driver> driver;
+};
+
+} // namespace
+
+TEST_F(DriverAds, ReadsTheServiceAndRunsARewardedAdToItsEnd) {
+    boot();
+    ok(R"({"cmd":"step","seconds":3})");
+    Json a = ok(R"({"cmd":"ads"})");
+    EXPECT_EQ(a["profile"], "always");
+    EXPECT_EQ(a["service"]["path"], "Persistent/AdsManager");
+    EXPECT_EQ(a["service"]["rewarded"], "idle");
+    EXPECT_EQ(a["service"]["fields"]["_primaryInitialized"], true);
+    EXPECT_EQ(a["service"]["chainRequests"]["interstitial"], Json::array({1}));
+    EXPECT_EQ(a["primary"]["fills"], 3);
+
+    ok(R"({"cmd":"set","component":"AdsManager","field":"rewardId","value":4})");
+    ok(R"({"cmd":"call","component":"AdsManager","op":"ShowRewardedVideoAd"})");
+    EXPECT_EQ(ok(R"({"cmd":"ads"})")["service"]["rewarded"], "waiting");
+    ok(R"({"cmd":"step","seconds":2})");
+    a = ok(R"({"cmd":"ads"})");
+    EXPECT_EQ(a["service"]["rewarded"], "showing");
+    ASSERT_FALSE(a["onScreen"].empty());
+    EXPECT_EQ(a["onScreen"].back()["kind"], "rewarded");
+    ok(R"({"cmd":"step","seconds":11})");
+    a = ok(R"({"cmd":"ads"})");
+    EXPECT_EQ(a["service"]["rewarded"], "idle");
+    EXPECT_EQ(a["service"]["cover"], false);
+    EXPECT_EQ(a["secondary"]["completed"], 1);
+
+    EXPECT_EQ(ok(R"({"cmd":"ads","profile":"never"})")["profile"], "never");
+    Json bad = Json::parse(driver->handle_line(R"({"cmd":"ads","profile":"manual"})"));
+    EXPECT_FALSE(bad["ok"].get<bool>());
+}
+
+TEST_F(DriverAds, ListsTheEventsLoggedSoFarAndWritesThemAsJsonLines) {
+    boot();
+    ok(R"({"cmd":"step","frames":2})"); // the start-up's dependency check answers
+    ok(R"({"cmd":"call","component":"AdsManager","op":"LogEvent","arg":"Main_Menu"})");
+    ok(R"({"cmd":"call","component":"AdsManager","op":"LogEvent","arg":"Garage_Panel"})");
+    EXPECT_EQ(ok(R"({"cmd":"events"})")["events"], Json::array({"Main_Menu", "Garage_Panel"}));
+    std::ifstream in(dir / "data" / "analytics.jsonl");
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    const Json first = Json::parse(line);
+    EXPECT_EQ(first["name"], "Main_Menu");
+    EXPECT_TRUE(first["session"].is_string());
+    EXPECT_TRUE(first["time"].is_string());
+}
+
+TEST_F(DriverAds, ASettingsFileWithAnUnknownKeyIsRefused) {
+    std::ofstream(dir / "settings.json") << R"({"ads": {"rewardedVideoAdId": "typo"}})";
+    Options o;
+    o.headless = true;
+    o.scene = (dir / "splash.json").string();
+    o.data_dir = dir / "data";
+    o.settings_file = dir / "settings.json";
+    Game g(o);
+    Status s = g.boot();
+    ASSERT_FALSE(s.ok());
+    EXPECT_NE(s.error().message.find("ads.rewardedVideoAdId"), std::string::npos);
+}
+
+TEST_F(DriverAds, TheSettingsMakeTheAnalyticsClientThrowAndTheGameGoesOn) {
+    std::ofstream(dir / "settings.json") << R"({"analytics": {"logThrows": true}})";
+    boot(dir / "settings.json");
+    ok(R"({"cmd":"step","frames":2})");
+    Json a = ok(R"({"cmd":"call","component":"AdsManager","op":"LogEvent","arg":"Main_Menu"})");
+    EXPECT_EQ(a["threw"], false);
+    EXPECT_TRUE(ok(R"({"cmd":"events"})")["events"].empty());
+}

@@ -1,0 +1,235 @@
+// The GL renderer draws a known scene offscreen; its pixels are checked, so a broken renderer
+// fails here.
+
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/particle_system.h"
+#include "render_fixture.h"
+
+#include <filesystem>
+
+using namespace sky;
+using namespace sky::test;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+    int luma() const { return (r * 3 + g * 6 + b) / 10; }
+};
+
+class GlRenderTest : public RenderFixture {
+protected:
+    void SetUp() override {
+        use_offscreen_video();
+        WindowSettings ws;
+        ws.width = 320;
+        ws.height = 180;
+        ws.vsync = false;
+        auto w = Window::open(ws);
+        ASSERT_TRUE(w.ok()) << w.error().message;
+        window = std::move(w).value();
+        GlRenderer::Settings s;
+        s.present = false;
+        auto r = GlRenderer::create(*window, s);
+        ASSERT_TRUE(r.ok()) << r.error().message;
+        renderer = std::move(r).value();
+        engine.add_system(renderer.get());
+    }
+    void TearDown() override { engine.remove_system(renderer.get()); }
+
+    /// Renders one frame and reads it back.
+    Image frame(const std::string& save_as = "") {
+        step();
+        auto im = renderer->read_pixels();
+        EXPECT_TRUE(im.ok()) << im.error().message;
+        if (!im.ok()) return {};
+        if (!image_dir().empty() && !save_as.empty())
+            EXPECT_TRUE(write_png(std::filesystem::path(image_dir()) / (save_as + ".png"), im.value()).ok());
+        return std::move(im).value();
+    }
+    static Rgb at(const Image& im, Vec2 p) {
+        const uint8_t* px = im.pixel(std::clamp(static_cast<int>(p.x), 0, im.width - 1), std::clamp(static_cast<int>(p.y), 0, im.height - 1));
+        return {px[0], px[1], px[2]};
+    }
+    /// The image pixel (y down) where a world point shows.
+    Vec2 where(const Camera& cam, Vec3 world) const {
+        const Vec3 s = cam.world_to_screen(world, renderer->screen_size());
+        return {s.x, renderer->screen_size().y - s.y};
+    }
+    /// A test track in miniature: a ground, a red car, the sun, the sky.
+    Camera& known_scene(bool publish_shadows = true) {
+        Camera& cam = camera({0, 3, -8}, {0, 0.5f, 0});
+        sun({0.5f, -1, 0.3f}, publish_shadows);
+        mesh("Ground", "quad", {60, 1, 60}, {0, 0, 0}, "Ground");
+        mesh("Car", "car_body", {1.8f, 1.3f, 4}, {0, 0, 0}, "CarPaint");
+        return cam;
+    }
+
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GlRenderer> renderer;
+};
+
+TEST_F(GlRenderTest, KnownSceneShowsSkyAtTheTopTheCarWhereItStandsAndTextWhereTheLabelIs) {
+    Camera& cam = known_scene();
+    const Vec4 label{10, 10, 140, 40};
+    renderer->set_ui_source([&](UiDrawList& ui) {
+        ui.rect(label, {0, 0, 0, 1});
+        ui.text(label, "SPEED 88", 28, {1, 1, 1, 1}, 0.5f, true);
+    });
+    const Image im = frame("known_scene");
+    ASSERT_EQ(im.width, 320);
+
+    const Material& sky = *MaterialLibrary::global().find("Skybox_mat1");
+    const Rgb top = at(im, {160, 40}); // above the label, below nothing
+    EXPECT_GT(top.b, top.r + 40) << "the top of the view is sky blue";
+    EXPECT_NEAR(top.b, sky.sky_top.b * 255, 60);
+
+    const Rgb car = at(im, where(cam, {0, 0.9f, -1.0f}));
+    EXPECT_GT(car.r, 90) << "the car's red paint shows where the car stands";
+    EXPECT_GT(car.r, car.g * 2);
+    EXPECT_GT(car.r, car.b * 2);
+
+    int white = 0, black = 0;
+    for (int y = 12; y < 48; ++y)
+        for (int x = 12; x < 148; ++x) {
+            const int l = at(im, {static_cast<float>(x), static_cast<float>(y)}).luma();
+            white += l > 200;
+            black += l < 30;
+        }
+    EXPECT_GT(white, 150) << "the label's glyphs are drawn";
+    EXPECT_GT(black, 1500) << "on the label's panel";
+}
+
+class GlShadowTest : public GlRenderTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GlShadowTest, ShadowsAppearOnlyWhereTheShadowMapIsPublishedUnderTheShadersName) {
+    const bool publish = GetParam();
+    Camera& cam = camera({0, 6, -10}, {0, 0, 0});
+    sun({0, -1, 0.001f}, publish).intensity = 0.5f; // straight down: the shadow lies under the box
+    mesh("Ground", "quad", {60, 1, 60}, {0, 0, 0}, "Default");
+    mesh("Box", "box", {2, 0.4f, 2}, {0, 2, 0}, "Default");
+    const Image im = frame(publish ? "shadow_published" : "shadow_unpublished");
+    const Rgb under = at(im, where(cam, {0, 0, -0.6f}));
+    const Rgb open = at(im, where(cam, {3, 0, -0.6f}));
+    if (publish) EXPECT_LT(under.luma() + 40, open.luma()) << "the box's shadow darkens the ground under it";
+    else EXPECT_NEAR(under.luma(), open.luma(), 12) << "no published shadow map, no shadow";
+    EXPECT_EQ(renderer->global_texture(sun_shadow_texture).has_value(), publish);
+}
+INSTANTIATE_TEST_SUITE_P(PublishedOrNot, GlShadowTest, ::testing::Bool());
+
+TEST_F(GlRenderTest, EachSkyboxGivesItsOwnSkyAndCanBeSwitchedBetweenFrames) {
+    camera({0, 1, 0}, {0, 1.5f, 10});
+    std::vector<Rgb> seen;
+    for (const char* name : {"Skybox_mat1", "Skybox_mat2", "Skybox_mat3"}) {
+        render_settings().skybox = MaterialLibrary::global().find(name);
+        const Image im = frame(name);
+        seen.push_back(at(im, {160, 20}));
+        const Material& m = *render_settings().skybox;
+        const Color c = m.sky_top;
+        // Near the top of the view the sky is between its zenith and horizon colours.
+        const Color h = m.sky_horizon;
+        EXPECT_GE(seen.back().b, std::min(c.b, h.b) * 255 - 25) << name;
+        EXPECT_LE(seen.back().b, std::max(c.b, h.b) * 255 + 25) << name;
+    }
+    auto differ = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60; };
+    EXPECT_TRUE(differ(seen[0], seen[1]));
+    EXPECT_TRUE(differ(seen[1], seen[2]));
+    EXPECT_TRUE(differ(seen[0], seen[2]));
+}
+
+TEST_F(GlRenderTest, PerPixelLightCountZeroTakesAwayTheSunsHighlight) {
+    Camera& cam = camera({0, 0, -4}, {0, 0, 0});
+    Light& l = sun({0, 0, 1}, false); // from behind the camera
+    l.shadows = false;
+    MeshRenderer& ball = mesh("Ball", "sphere", {2, 2, 2}, {0, 0, 0}, "CarPaintBlue");
+    ball.params.x = 48;
+    auto brightest = [&](const Image& im) {
+        int best = 0;
+        const Vec2 c = where(cam, {0, 0, 0});
+        for (int dy = -30; dy <= 30; ++dy)
+            for (int dx = -30; dx <= 30; ++dx) best = std::max(best, at(im, {c.x + dx, c.y + dy}).luma());
+        return best;
+    };
+    quality_settings().set_pixel_light_count(1);
+    const int per_pixel = brightest(frame("pixel_lights_1"));
+    quality_settings().set_pixel_light_count(0);
+    const int per_vertex = brightest(frame("pixel_lights_0"));
+    EXPECT_GT(per_pixel, 200) << "a glossy ball lit per pixel has a highlight";
+    EXPECT_LT(per_vertex + 40, per_pixel) << "lit per vertex it has none";
+}
+
+TEST_F(GlRenderTest, MipLimitBlursTexturesAndFogHidesDistantThings) {
+    Camera& cam = camera({0, 0, -3}, {0, 0, 0});
+    Light& l = sun({0, 0, 1}, false);
+    l.shadows = false;
+    MeshRenderer& board = mesh("Board", "box", {2, 2, 0.1f}, {0, 0, 0}, "Checker");
+    board.own_material().shader = ShaderKind::unlit;
+    board.own_material().tiling = {4, 4};
+    auto contrast = [&](const Image& im) {
+        int lo = 255, hi = 0;
+        const Vec2 c = where(cam, {0, 0, -0.05f});
+        for (int dy = -20; dy <= 20; ++dy)
+            for (int dx = -20; dx <= 20; ++dx) {
+                const int v = at(im, {c.x + dx, c.y + dy}).luma();
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+        return hi - lo;
+    };
+    quality_settings().set_texture_mip_limit(0);
+    const int sharp = contrast(frame("mip_0"));
+    quality_settings().set_texture_mip_limit(3);
+    const int eighth = contrast(frame("mip_3"));
+    quality_settings().set_texture_mip_limit(6);
+    const int blurred = contrast(frame("mip_6"));
+    EXPECT_GT(sharp, 180);
+    EXPECT_LT(blurred, sharp / 3) << "a 4x4 texel level of a checker is nearly grey";
+    EXPECT_LE(eighth, sharp);
+
+    // Fog: a far white box fades to the fog colour, a near one does not.
+    quality_settings().set_texture_mip_limit(0);
+    board.game_object().set_active(false);
+    RenderSettings& rs = render_settings();
+    rs.skybox = nullptr;
+    rs.fog = true;
+    rs.fog_color = {1, 0, 0, 1};
+    rs.fog_density = 0.02f;
+    MeshRenderer& near_box = mesh("Near", "box", {1, 1, 1}, {-1.5f, 0, 2}, "Lamp");
+    MeshRenderer& far_box = mesh("Far", "box", {40, 40, 1}, {0, 0, 200}, "Lamp");
+    (void)near_box;
+    (void)far_box;
+    const Image im = frame("fog");
+    const Rgb n = at(im, where(cam, {-1.5f, 0, 1.5f}));
+    const Rgb f = at(im, where(cam, {5, 5, 199}));
+    EXPECT_GT(n.g, 180) << "the near lamp keeps its colour";
+    EXPECT_GT(f.r, 200);
+    EXPECT_LT(f.g, 60) << "the far one is lost in red fog";
+}
+
+TEST_F(GlRenderTest, ParticlesGlowAndScreenshotsAreReadablePngs) {
+    Camera& cam = camera({0, 0, -5}, {0, 0, 0});
+    GameObject& fire = object("Fire");
+    ParticleSystem& ps = fire.add_component<ParticleSystem>();
+    ps.Stop();
+    ps.startSpeed = 0;
+    ps.startSize = 1.5f;
+    ps.startLifetime = 10;
+    ps.startColor = ps.endColor = {1, 0.5f, 0, 1};
+    const Image before = frame();
+    const Vec2 c = where(cam, {0, 0, 0});
+    ps.Emit(5);
+    const Image after = frame("particles");
+    EXPECT_GT(at(after, c).r, at(before, c).r + 60) << "glowing particles brighten the view";
+
+    const auto file = std::filesystem::temp_directory_path() / "skyway_render_test_shot.png";
+    ASSERT_TRUE(renderer->screenshot(file).ok());
+    auto back = read_png(file);
+    ASSERT_TRUE(back.ok()) << back.error().message;
+    EXPECT_EQ(back.value().width, 320);
+    EXPECT_EQ(back.value().height, 180);
+    EXPECT_EQ(at(back.value(), c).r, at(after, c).r);
+    std::filesystem::remove(file);
+    EXPECT_FALSE(renderer->screenshot("/nonexistent-dir/shot.png").ok());
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+// Generated meshes: every kind is a well-formed, outward-facing mesh, and the track pieces end
+// where their description says, so pieces chain and colliders match what is drawn.
+
+#include "platform/render/mesh.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace sky;
+
+namespace {
+
+bool has_vertex_near(const Mesh& m, Vec3 p, float tol = 1e-3f) {
+    for (const Vertex& v : m.vertices)
+        if (glm::distance(v.position, p) < tol) return true;
+    return false;
+}
+
+
+TEST(MeshTest, EveryKindIsClosedUnderItsIndicesWithUnitNormalsAndOutwardWinding) {
+    const std::vector<MeshSpec> specs = {
+        {"box", {1, 2, 3}},           {"wedge", {2, 1, 4}},         {"cylinder", {1, 2, 1}},
+        {"cone", {1, 2, 1}},          {"sphere", {2, 2, 2}},        {"quad", {10, 1, 10}},
+        {"road", {8, 0.5f, 20}},      {"ramp", {8, 3, 12}},         {"curve", {8, 0.5f, 1}, {20, 90, 16, 0}},
+        {"curve", {8, 0.5f, 1}, {20, -45, 8, 0}},                   {"loop", {6, 0.5f, 1}, {10, 0, 48, 0}},
+        {"car_body", {1.8f, 1.3f, 4}}, {"wheel", {0.3f, 0.7f, 0.7f}}, {"coin", {1, 1, 0.1f}},
+    };
+    for (const MeshSpec& s : specs) {
+        SCOPED_TRACE(s.kind);
+        auto r = generate_mesh(s);
+        ASSERT_TRUE(r.ok()) << r.error().message;
+        const Mesh& m = r.value();
+        ASSERT_GT(m.triangle_count(), 0u);
+        ASSERT_EQ(m.indices.size() % 3, 0u);
+        for (uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size());
+        int against = 0;
+        for (size_t t = 0; t < m.indices.size(); t += 3) {
+            const Vertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]], &c = m.vertices[m.indices[t + 2]];
+            const Vec3 g = glm::cross(b.position - a.position, c.position - a.position);
+            ASSERT_GT(glm::length(g), 0) << "no degenerate triangles";
+            if (glm::dot(g, a.normal + b.normal + c.normal) <= 0) ++against;
+        }
+        EXPECT_EQ(against, 0) << "triangles wind counter-clockwise about their normals (the renderer culls by it)";
+        for (const Vertex& v : m.vertices) {
+            ASSERT_NEAR(glm::length(v.normal), 1, 1e-3f);
+            ASSERT_TRUE(std::isfinite(v.uv.x) && std::isfinite(v.uv.y));
+        }
+    }
+}
+
+TEST(MeshTest, CentredShapesFillTheirSize) {
+    const Mesh box = generate_mesh({"box", {1, 2, 3}}).value();
+    EXPECT_EQ(box.bounds_min, Vec3(-0.5f, -1, -1.5f));
+    EXPECT_EQ(box.bounds_max, Vec3(0.5f, 1, 1.5f));
+    const Mesh wheel = generate_mesh({"wheel", {0.3f, 0.7f, 0.7f}}).value();
+    EXPECT_NEAR(wheel.bounds_max.x, 0.15f, 1e-5f) << "the axle runs along X";
+    EXPECT_NEAR(wheel.bounds_max.y, 0.35f, 1e-5f);
+    const Mesh car = generate_mesh({"car_body", {1.8f, 1.3f, 4}}).value();
+    EXPECT_GE(car.bounds_min.y, 0) << "a car body stands on y = 0";
+    EXPECT_NEAR(car.bounds_max.y, 1.3f, 1e-5f);
+    EXPECT_NEAR(car.bounds_max.z, 2, 1e-5f);
+    EXPECT_NEAR(car.bounds_min.z, -2, 1e-5f);
+}
+
+TEST(MeshTest, TrackPiecesStartAtTheOriginWithTheSurfaceOnTopAndEndWhereTheNextOneStarts) {
+    const float w = 8, t = 0.5f;
+    const Mesh road = generate_mesh({"road", {w, t, 20}}).value();
+    EXPECT_NEAR(road.bounds_max.y, 0, 1e-6f) << "the driving surface is at the origin's height";
+    EXPECT_NEAR(road.bounds_min.y, -t, 1e-6f);
+    EXPECT_TRUE(has_vertex_near(road, {-w / 2, 0, 0}));
+    EXPECT_TRUE(has_vertex_near(road, {w / 2, 0, 20}));
+
+    const Mesh ramp = generate_mesh({"ramp", {w, 3, 12}}).value();
+    EXPECT_TRUE(has_vertex_near(ramp, {w / 2, 3, 12})) << "a ramp ends at (0, rise, length)";
+    EXPECT_TRUE(has_vertex_near(ramp, {-w / 2, 0, 0}));
+
+    // A right turn of 90 degrees on a radius of 20 ends at (20, 0, 20) heading +X: its last
+    // cross-section spans z = 20 -/+ w/2.
+    const Mesh right = generate_mesh({"curve", {w, t, 1}, {20, 90, 16, 0}}).value();
+    EXPECT_TRUE(has_vertex_near(right, {20, 0, 20 - w / 2}));
+    EXPECT_TRUE(has_vertex_near(right, {20, 0, 20 + w / 2}));
+    const Mesh left = generate_mesh({"curve", {w, t, 1}, {20, -90, 16, 0}}).value();
+    EXPECT_TRUE(has_vertex_near(left, {-20, 0, 20 - w / 2})) << "a negative turn goes left";
+
+    const float r = 10, shift = 7.2f;
+    const Mesh loop = generate_mesh({"loop", {6, t, 1}, {r, shift, 48, 0}}).value();
+    EXPECT_NEAR(loop.bounds_max.y, 2 * r + t, 0.05f) << "the loop's top is its diameter up (plus the thickness)";
+    EXPECT_TRUE(has_vertex_near(loop, {shift - 3, 0, 0}, 1e-2f)) << "it comes out shifted sideways";
+    EXPECT_TRUE(has_vertex_near(loop, {-3, 0, 0}, 1e-2f));
+    // At the top the driving surface faces down, towards the loop's centre.
+    bool found = false;
+    for (const Vertex& v : loop.vertices)
+        if (std::fabs(v.position.y - 2 * r) < 1e-3f && v.normal.y < -0.99f) found = true;
+    EXPECT_TRUE(found);
+}
+
+TEST(MeshTest, UnusableDescriptionsAreErrorsThatSayWhy) {
+    struct Case {
+        MeshSpec spec;
+        const char* says;
+    } cases[] = {
+        {{"teapot", {1, 1, 1}}, "unknown mesh kind 'teapot' (known: box, "},
+        {{"box", {1, 0, 1}}, "size above 0"},
+        {{"box", {-1, 1, 1}}, "size above 0"},
+        {{"box", {NAN, 1, 1}}, "size above 0"},
+        {{"box", {1, 1, 1e9f}}, "below 100 km"},
+        {{"curve", {8, 1, 1}, {3, 90, 16, 0}}, "radius must exceed half the width"},
+        {{"sphere", {1, 1, 1}, {INFINITY, 0, 0, 0}}, "unusable parameter"},
+    };
+    for (const Case& c : cases) {
+        auto r = generate_mesh(c.spec);
+        ASSERT_FALSE(r.ok()) << c.spec.kind;
+        EXPECT_THAT(r.error().message, ::testing::HasSubstr(c.says));
+    }
+}
+
+TEST(MeshTest, SharedMeshesAreMadeOncePerDescription) {
+    auto a = shared_mesh({"road", {8, 0.5f, 20}});
+    auto b = shared_mesh({"road", {8, 0.5f, 20}});
+    auto c = shared_mesh({"road", {8, 0.5f, 30}});
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    EXPECT_EQ(shared_mesh({"teapot", {1, 1, 1}}), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+// The skyway executable with a window, offscreen (SDL_VIDEODRIVER=offscreen, no display needed):
+// --screenshot after N frames, and the driver's key, axis and screenshot commands.
+
+#include "platform/render/texture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace sky;
+using Json = nlohmann::json;
+
+namespace {
+
+// A small scene: the sky, the sun, a ground, a red car ahead, a speed label at the top left and
+// an on-screen joystick.
+constexpr const char* scene = R"({"scene":"window run","objects":[
+  {"name":"Main Camera","tag":"MainCamera","position":[0,3,-8],"rotation":[15,0,0],"components":[{"type":"Camera"}]},
+  {"name":"Sun","rotation":[50,30,0],"components":[{"type":"Light","fields":{"shadows":true}},
+                                                    {"type":"SetShadowMapAsGlobalTexture"}]},
+  {"name":"Ground","components":[{"type":"MeshRenderer","fields":{"mesh":"quad","size":[80,1,80],"material":"Grass"}}]},
+  {"name":"Car","position":[0,0,2],"components":[{"type":"MeshRenderer",
+      "fields":{"mesh":"car_body","size":[1.8,1.3,4],"material":"CarPaint"}}]},
+  {"name":"Canvas","components":[{"type":"Canvas"}],"children":[
+    {"name":"Speed","components":[
+       {"type":"UiRect","fields":{"anchorMin":[0,1],"anchorMax":[0,1],"pivot":[0,1],"size":[320,90]}},
+       {"type":"Image","fields":{"color":[0,0,0,1]}}],
+     "children":[{"name":"Label","components":[{"type":"Text","fields":{"text":"88 km/h","fontSize":56,"color":[1,1,1,1]}}]}]},
+    {"name":"Pitch","components":[
+       {"type":"UiRect","fields":{"anchorMin":[1,0],"anchorMax":[1,0],"pivot":[1,0],"size":[200,200]}},
+       {"type":"Joystick"}]}]}
+]})";
+
+class WindowRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("skyway_window_run_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "scene.json") << scene;
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void TearDown() override {
+        if (!getenv("SKYWAY_KEEP")) std::filesystem::remove_all(dir);
+    }
+
+    struct Run {
+        int code;
+        std::string out;
+    };
+    Run run(const std::string& args, const std::string& input = "", bool with_stderr = true) {
+        std::ofstream(dir / "in.txt") << input;
+        const std::string cmd = std::string(SKYWAY_BINARY) + " --data-dir " + (dir / "data").string() + " --scene " +
+                                (dir / "scene.json").string() + " " + args + " < " + (dir / "in.txt").string() +
+                                (with_stderr ? " 2>&1" : " 2>/dev/null");
+        FILE* p = popen(cmd.c_str(), "r");
+        std::string out;
+        std::array<char, 4096> buf;
+        while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+        const int status = pclose(p);
+        return {WEXITSTATUS(status), out};
+    }
+    static int luma(const Image& im, int x, int y) {
+        const uint8_t* p = im.pixel(x, y);
+        return (p[0] * 3 + p[1] * 6 + p[2]) / 10;
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(WindowRunTest, ScreenshotAfterTheFramesShowsTheSkyTheCarAndTheLabel) {
+    const auto shot = dir / "shot.png";
+    Run r = run("--frames 5 --screenshot " + shot.string());
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_THAT(r.out, ::testing::HasSubstr("offscreen"));
+    auto im = read_png(shot);
+    ASSERT_TRUE(im.ok()) << im.error().message;
+    const Image& i = im.value();
+    ASSERT_EQ(i.width, 1280);
+    ASSERT_EQ(i.height, 720);
+    const uint8_t* sky = i.pixel(900, 20);
+    EXPECT_GT(sky[2], sky[0] + 40) << "blue sky at the top";
+    const uint8_t* car = i.pixel(640, 380);
+    EXPECT_GT(car[0], 2 * car[1]) << "the red car ahead of the camera";
+    int white = 0, black = 0;
+    for (int y = 5; y < 85; ++y)
+        for (int x = 5; x < 315; ++x) {
+            white += luma(i, x, y) > 200;
+            black += luma(i, x, y) < 25;
+        }
+    EXPECT_GT(white, 800) << "the label's text";
+    EXPECT_GT(black, 10000) << "on its black panel";
+}
+
+TEST_F(WindowRunTest, TheDriverHoldsKeysAndJoysticksAndTakesScreenshotsInTheWindow) {
+    const auto shot = dir / "driven.png";
+    const std::string lines = std::string(R"({"cmd":"step","frames":2})") + "\n" +
+                              R"({"cmd":"key","key":"X","down":true})" + "\n" +
+                              R"({"cmd":"key","key":"Hooter"})" + "\n" +
+                              R"({"cmd":"axis","joystick":"Pitch","x":-1,"y":0})" + "\n" +
+                              R"({"cmd":"field","path":"Canvas/Pitch","component":"Joystick","field":"horizontal"})" + "\n" +
+                              R"({"cmd":"axis","joystick":"Nope","x":1})" + "\n" +
+                              R"({"cmd":"step","frames":1})" + "\n" +
+                              R"({"cmd":"screenshot","file":")" + shot.string() + R"("})" + "\n" +
+                              R"({"cmd":"quit"})" + "\n";
+    Run r = run("--drive", lines, false);
+    ASSERT_EQ(r.code, 0) << r.out;
+    std::vector<Json> a;
+    std::istringstream in(r.out);
+    for (std::string l; std::getline(in, l);) a.push_back(Json::parse(l));
+    ASSERT_EQ(a.size(), 9u) << r.out;
+    EXPECT_EQ(a[1], (Json{{"ok", true}, {"key", "X"}, {"down", true}}));
+    EXPECT_FALSE(a[2]["ok"].get<bool>());
+    EXPECT_THAT(a[2]["error"].get<std::string>(), ::testing::HasSubstr("no key named 'Hooter'"));
+    EXPECT_TRUE(a[3]["ok"].get<bool>()) << a[3];
+    EXPECT_EQ(a[3]["x"], -1.0);
+    EXPECT_EQ(a[4]["value"], -1.0) << "the joystick is held where the driver put it";
+    EXPECT_THAT(a[5].value("error", ""), ::testing::HasSubstr("no active on-screen joystick named 'Nope'"));
+    ASSERT_TRUE(a[7]["ok"].get<bool>()) << a[7];
+    EXPECT_EQ(a[7]["width"], 1280);
+    EXPECT_TRUE(read_png(shot).ok());
+}
+
+TEST_F(WindowRunTest, HeadlessRunsSayScreenshotsNeedTheWindow) {
+    Run r = run("--headless --drive", std::string(R"({"cmd":"screenshot","file":"x.png"})") + "\n", false);
+    ASSERT_EQ(r.code, 0);
+    const Json a = Json::parse(r.out);
+    EXPECT_FALSE(a["ok"].get<bool>());
+    EXPECT_THAT(a["error"].get<std::string>(), ::testing::HasSubstr("headless"));
+    Run direct = run("--headless --frames 1 --screenshot x.png");
+    EXPECT_EQ(direct.code, 2);
+    EXPECT_THAT(direct.out, ::testing::HasSubstr("--screenshot needs the window"));
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+// The follow camera, the on-screen driving buttons and the copy of their inputs (and of the
+// keyboard) into the player vehicle.
+
+#include "platform/input/input.h"
+#include "platform/vehicle/driving_button.h"
+#include "platform/vehicle/driving_controls.h"
+#include "platform/vehicle/follow_camera.h"
+#include "platform/vehicle/vehicle_fixture.h"
+
+using namespace sky;
+using namespace sky::test;
+
+namespace {
+
+class FollowCameraTest : public VehicleFixture {
+protected:
+    ~FollowCameraTest() override { FollowCamera::set_hooks({}); }
+    void SetUp() override {
+        ground();
+        c = &car("Car", Vec3(10, 0.6f, 5), 90); // facing +x: its right is -z
+        settle();
+        cam = &object("Main Camera");
+        cam->set_tag("MainCamera");
+        follow = &add<FollowCamera>("Follow");
+        follow->set_target(c);
+    }
+    CarController* c = nullptr;
+    GameObject* cam = nullptr;
+    FollowCamera* follow = nullptr;
+};
+
+class ControlsTest : public VehicleFixture {
+protected:
+    ~ControlsTest() override {
+        engine.remove_system(&input_system);
+        input().reset();
+        DrivingControls::set_hooks({});
+        DrivingButton::set_hooks({});
+    }
+    void SetUp() override {
+        engine.add_system(&input_system);
+        ground();
+        c = &car("Car", Vec3(0, 0.6f, 0));
+        GameObject& canvas = object("Canvas");
+        canvas.set_active(false);
+        for (const char* role : {"Gas", "Brake", "NoS", "Left", "Right"})
+            object(role, &canvas).add_component<DrivingButton>();
+        controls = &canvas.add_component<DrivingControls>();
+        canvas.set_active(true);
+    }
+    DrivingButton& button(const char* role) { return *controls->button(role); }
+    CarController* c = nullptr;
+    DrivingControls* controls = nullptr;
+    InputSystem input_system{engine};
+};
+
+} // namespace
+
+TEST_F(FollowCameraTest, TheMainCameraSitsBehindTheCarBySettingsAndLooksAtIt) {
+    struct Case {
+        float distance, height, side;
+        Vec3 offset;
+        Vec3 eye; // where the camera ends up; the car's origin is at (10, 0.57, 5)
+    };
+    const float y = c->transform().position().y;
+    for (const Case k :
+         {Case{6, 1.5f, 0, Vec3(0), {4, y + 1.5f, 5}}, Case{10, 3, 2, Vec3(0), {0, y + 3, 3}},
+          Case{6, 1.5f, 0, Vec3(-1, 0, 0), {4, y + 1.5f, 5}}}) {
+        follow->distance = k.distance;
+        follow->height = k.height;
+        follow->horizontalOffset = k.side;
+        follow->offset = k.offset;
+        steps(1);
+        const Vec3 eye = cam->transform().position();
+        EXPECT_NEAR(glm::distance(eye, k.eye), 0, 1e-3f) << k.distance << " " << k.side;
+        // It looks at the car's origin shifted by the offset in the car's heading axes.
+        const Vec3 look = c->transform().position() + c->transform().rotation() * k.offset;
+        const Vec3 seen = cam->transform().forward();
+        EXPECT_NEAR(glm::dot(seen, glm::normalize(look - eye)), 1, 1e-4f);
+    }
+}
+
+TEST_F(FollowCameraTest, TheHooksRunEveryFrameBeforeAndAfterThePlacement) {
+    std::vector<std::string> calls;
+    FollowCamera::set_hooks({[&](FollowCamera& f) {
+                                 calls.push_back("before " + std::to_string(int(f.distance)));
+                                 f.distance = 12; // this frame's placement already uses it
+                             },
+                             [&](FollowCamera& f) {
+                                 calls.push_back("after");
+                                 f.distance = 6;
+                             }});
+    steps(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"before 6", "after", "before 6", "after"}));
+    EXPECT_NEAR(cam->transform().position().x, 10 - 12, 1e-3f);
+}
+
+TEST_F(FollowCameraTest, TheHeadingEasesAfterATurnAndNothingMovesWithoutATarget) {
+    steps(1);
+    c->transform().local_rotation = math::euler(0, 0, 0); // now facing +z
+    steps(1);
+    const Vec3 eased = cam->transform().position();
+    EXPECT_GT(eased.z, 5 - 6.0f + 0.1f) << "not yet all the way behind";
+    steps(200);
+    EXPECT_NEAR(cam->transform().position().x, 10, 0.05f);
+    EXPECT_NEAR(cam->transform().position().z, 5 - 6, 0.05f);
+
+    follow->set_target(nullptr);
+    const Vec3 still = cam->transform().position();
+    c->transform().local_position += Vec3(50, 0, 0);
+    steps(2);
+    EXPECT_EQ(cam->transform().position(), still);
+}
+
+TEST_F(ControlsTest, HeldButtonsReachThePlayerCarsInputsEasedOverAFewFrames) {
+    ASSERT_EQ(VehicleRegistry::player(), c);
+    button("Gas").on_pointer_down(); // as a touch or the driver's press would
+    button("Right").Press();
+    step(1); // one 1/60 s frame: throttle eases by 8/60, steering by 4/60
+    EXPECT_NEAR(c->throttleInput, 8.0f / 60, 1e-5f);
+    EXPECT_NEAR(c->steerInput, 4.0f / 60, 1e-5f);
+    step(20);
+    EXPECT_EQ(c->throttleInput, 1);
+    EXPECT_EQ(c->steerInput, 1);
+    button("NoS").Press();
+    step(1);
+    EXPECT_EQ(c->boostInput, 1);
+
+    button("Gas").on_pointer_up();
+    button("Right").Release();
+    button("Left").Press();
+    button("NoS").Release();
+    step(40);
+    EXPECT_EQ(c->throttleInput, 0);
+    EXPECT_EQ(c->steerInput, -1);
+    EXPECT_EQ(c->boostInput, 0);
+    EXPECT_GT(c->speed, 5) << "the car drove off";
+}
+
+TEST_F(ControlsTest, TheBrakeRuleDecidesWhetherTheBrakeInputIsWritten) {
+    bool allow = true;
+    DrivingControls::set_hooks({[&](CarController& car) {
+        EXPECT_EQ(&car, c);
+        return allow;
+    }});
+    button("Brake").Press();
+    step(10);
+    EXPECT_EQ(c->brakeInput, 1);
+    allow = false;
+    button("Brake").Release();
+    step(10);
+    EXPECT_EQ(c->brakeInput, 1) << "not written: it keeps its last value";
+    allow = true;
+    step(1);
+    EXPECT_EQ(c->brakeInput, 0);
+}
+
+TEST_F(ControlsTest, ButtonHooksHearPressReleaseAndEveryInputUpdateAndHiddenButtonsTakeNoPress) {
+    std::vector<std::string> calls;
+    DrivingButton::set_hooks({[&](DrivingButton& b) {
+                                  calls.push_back("press " + b.role() + (b.pressed ? " down" : ""));
+                              },
+                              [&](DrivingButton& b) { calls.push_back("release " + b.role()); },
+                              [&](DrivingButton& b) {
+                                  if (b.role() == "Brake") calls.push_back("frame Brake");
+                              }});
+    button("Brake").Press();
+    step(2);
+    button("Brake").Release();
+    EXPECT_EQ(calls, (std::vector<std::string>{"press Brake down", "frame Brake", "frame Brake",
+                                               "release Brake"}));
+
+    button("Gas").game_object().set_active(false);
+    button("Gas").Press();
+    EXPECT_FALSE(button("Gas").pressed);
+}
+
+TEST_F(ControlsTest, TheKeyboardDrivesTheSameInputs) {
+    auto hold = [](std::initializer_list<Key> keys) {
+        input().release_all();
+        for (Key k : keys)
+            input().set_key(k, true);
+    };
+    hold({Key::W, Key::Space, Key::LeftArrow});
+    step(20);
+    EXPECT_EQ(c->throttleInput, 1);
+    EXPECT_EQ(c->handbrakeInput, 1);
+    EXPECT_EQ(c->steerInput, -1);
+    hold({Key::DownArrow, Key::D});
+    step(40); // steering crosses from -1 to 1 in half a second
+    EXPECT_EQ(c->throttleInput, 0);
+    EXPECT_EQ(c->brakeInput, 1);
+    EXPECT_EQ(c->handbrakeInput, 0);
+    EXPECT_EQ(c->steerInput, 1);
+}
