@@ -6,6 +6,9 @@
 
 #include "ads/ads_manager.h"
 #include "ads/settings.h"
+#include "audio/sound_manager.h"
+#include "level/game_manager.h"
+#include "track/track_types.h"
 #include "platform/adnet/networks.h"
 #include "platform/telemetry/client.h"
 #include "platform/anim/anim_types.h"
@@ -40,6 +43,9 @@ void register_all_types() {
     register_cinematic_types();
     register_physics_types();
     register_vehicle_types();
+    track::register_track_types();
+    audio::register_audio_types();
+    level::register_level_types();
 }
 
 Game::Game(Options options) : options_(std::move(options)) {}

@@ -1,0 +1,14 @@
+#include "track/track_types.h"
+
+#include "platform/core/reflect.h"
+#include "track/move_with.h"
+#include "track/rotation_adjuster.h"
+#include "track/trigger_detector.h"
+
+namespace sky::track {
+void register_track_types() {
+    type_of<TriggerDetector>();
+    type_of<RotationAdjuster>();
+    type_of<MoveWith>();
+}
+} // namespace sky::track
