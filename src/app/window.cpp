@@ -8,11 +8,13 @@
 #include "platform/render/gl/window.h"
 #include "platform/render/ui_canvas.h"
 #include "platform/sound/audio.h"
+#include "platform/sound/clip.h"
 #include "platform/sound/mixer_audio.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/pointer_input.h"
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace sky::app {
@@ -34,9 +36,15 @@ Platform& platform() {
 void to_ui(const DevicePointerEvent& e) {
     ui::PointerInput& p = ui::PointerInput::current();
     switch (e.kind) {
-    case DevicePointerEvent::Kind::down: p.down(e.id, e.position); break;
-    case DevicePointerEvent::Kind::move: p.move(e.id, e.position); break;
-    case DevicePointerEvent::Kind::up: p.up(e.id, e.position); break;
+    case DevicePointerEvent::Kind::down:
+        p.down(e.id, e.position);
+        break;
+    case DevicePointerEvent::Kind::move:
+        p.move(e.id, e.position);
+        break;
+    case DevicePointerEvent::Kind::up:
+        p.up(e.id, e.position);
+        break;
     }
 }
 
@@ -63,7 +71,8 @@ void attach_platform(Engine& engine, bool headless) {
     engine.add_system(&r);
 }
 
-int run_window(const Options& o, volatile std::sig_atomic_t& stop, const std::function<int(Game&)>& drive) {
+int run_window(const Options& o, volatile std::sig_atomic_t& stop,
+               const std::function<int(Game&)>& drive) {
     // The devices come first: the first scene's sounds and frames need them.
     WindowSettings ws;
     ws.vsync = !o.drive && !o.frames;
@@ -73,12 +82,15 @@ int run_window(const Options& o, volatile std::sig_atomic_t& stop, const std::fu
     } else {
         GlRenderer::Settings rs;
         rs.content_dir = o.content_dir;
+        // An offscreen window is shown nowhere: its frames stay in the renderer's target.
+        rs.present = w.value()->driver() != "offscreen";
         auto r = GlRenderer::create(*w.value(), rs);
         if (!r) {
             log::warn("{}; the game runs without drawing", r.error().message);
         } else {
             window = std::move(w).value();
-            log::info("window on '{}' video, OpenGL on {}", window->driver(), r.value()->gl_renderer_name());
+            log::info("window on '{}' video, OpenGL on {}", window->driver(),
+                      r.value()->gl_renderer_name());
             render::install(std::move(r).value());
         }
     }
@@ -94,7 +106,15 @@ int run_window(const Options& o, volatile std::sig_atomic_t& stop, const std::fu
     int rc = 0;
     {
         Game game(o);
-        if (auto s = game.boot(); !s.ok()) {
+        Status booted = game.boot();
+        // The clips are made on a worker while the first frames run, so that no first play of a
+        // sound waits for its synthesis (a play that comes first makes it, the worker skips it).
+        auto warm = std::async(std::launch::async, [] {
+            const ClipLibrary& lib = ClipLibrary::global();
+            for (const std::string& name : lib.names())
+                (void)lib.find(name)->samples();
+        });
+        if (const Status& s = booted; !s.ok()) {
             std::fprintf(stderr, "skyway: %s\n", s.error().message.c_str());
             rc = 1;
         } else if (o.drive) {
@@ -114,7 +134,9 @@ int run_window(const Options& o, volatile std::sig_atomic_t& stop, const std::fu
                 last = now;
                 e.frame(dt);
                 if (const int fps = e.clock().target_frame_rate; fps > 0)
-                    std::this_thread::sleep_until(now + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps)));
+                    std::this_thread::sleep_until(now +
+                                                  std::chrono::duration_cast<clock::duration>(
+                                                      std::chrono::duration<double>(1.0 / fps)));
             }
         }
         if (rc == 0 && o.screenshot) {

@@ -28,6 +28,7 @@ void attach_platform(Engine& engine, bool headless);
 /// time when --frames is given, so that scripted runs repeat; in real time otherwise); with
 /// --drive, `drive` runs the driver, whose commands step the frames. Takes the --screenshot at
 /// the end. Returns the exit code.
-int run_window(const Options& options, volatile std::sig_atomic_t& stop, const std::function<int(Game&)>& drive);
+int run_window(const Options& options, volatile std::sig_atomic_t& stop,
+               const std::function<int(Game&)>& drive);
 
 } // namespace sky::app

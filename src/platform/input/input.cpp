@@ -16,7 +16,8 @@ void Input::set_key(Key k, bool down) {
 }
 
 void Input::release_all() {
-    for (int i = 1; i < key_count; ++i) set_key(static_cast<Key>(i), false);
+    for (int i = 1; i < key_count; ++i)
+        set_key(static_cast<Key>(i), false);
     stick_ = {0, 0};
 }
 
@@ -36,9 +37,11 @@ void Input::begin_frame(double real_dt) {
     for (int a = 0; a < 2; ++a) {
         const float target = raw(a);
         float& v = smooth_[a];
-        if (target != 0 && v != 0 && (target > 0) != (v > 0)) v = 0; // snap through zero on reversal
+        if (target != 0 && v != 0 && (target > 0) != (v > 0))
+            v = 0; // snap through zero on reversal
         const float rate = 3 * dt;
-        v = target == 0 ? (std::fabs(v) <= rate ? 0 : v - std::copysign(rate, v)) : math::move_towards(v, target, rate);
+        v = target == 0 ? (std::fabs(v) <= rate ? 0 : v - std::copysign(rate, v))
+                        : math::move_towards(v, target, rate);
     }
     std::vector<DevicePointerEvent> events;
     events.swap(pointer_queue_);
@@ -52,8 +55,10 @@ void Input::begin_frame(double real_dt) {
 
 float Input::raw(int which) const {
     auto k = [&](Key x) { return held_[idx(x)] ? 1.0f : 0.0f; };
-    float v = which == 0 ? std::max(k(Key::D), k(Key::RightArrow)) - std::max(k(Key::A), k(Key::LeftArrow)) + stick_.x
-                         : std::max(k(Key::W), k(Key::UpArrow)) - std::max(k(Key::S), k(Key::DownArrow)) + stick_.y;
+    float v = which == 0 ? std::max(k(Key::D), k(Key::RightArrow)) -
+                               std::max(k(Key::A), k(Key::LeftArrow)) + stick_.x
+                         : std::max(k(Key::W), k(Key::UpArrow)) -
+                               std::max(k(Key::S), k(Key::DownArrow)) + stick_.y;
     return std::clamp(v, -1.0f, 1.0f);
 }
 

@@ -68,7 +68,9 @@ public:
     void reset();
 
 private:
-    static size_t idx(Key k) { return static_cast<size_t>(k) < static_cast<size_t>(key_count) ? static_cast<size_t>(k) : 0; }
+    static size_t idx(Key k) {
+        return static_cast<size_t>(k) < static_cast<size_t>(key_count) ? static_cast<size_t>(k) : 0;
+    }
     float raw(int which) const;
 
     std::array<bool, key_count> next_{}, held_{}, pressed_{}, released_{}, went_down_{}, went_up_{};
@@ -87,7 +89,8 @@ Input& input();
 /// The start of every frame: the devices are read (`pump`, when set), then the state is taken.
 class InputSystem final : public System {
 public:
-    explicit InputSystem(Engine& engine, std::function<void()> pump = {}) : engine_(engine), pump_(std::move(pump)) {}
+    explicit InputSystem(Engine& engine, std::function<void()> pump = {})
+        : engine_(engine), pump_(std::move(pump)) {}
     void input() override;
 
 private:

@@ -106,6 +106,8 @@ inline constexpr int key_count = static_cast<int>(Key::Count);
 std::optional<Key> key_from_name(std::string_view name);
 std::string_view key_name(Key k);
 /// The gamepad button with this number (0..19).
-inline Key joystick_button(int n) { return static_cast<Key>(static_cast<int>(Key::JoystickButton0) + n); }
+inline Key joystick_button(int n) {
+    return static_cast<Key>(static_cast<int>(Key::JoystickButton0) + n);
+}
 
 } // namespace sky

@@ -16,7 +16,9 @@ Camera* Camera::main() {
     return all.empty() ? nullptr : all.front();
 }
 
-const std::vector<Camera*>& Camera::all_active() { return Cameras::list(); }
+const std::vector<Camera*>& Camera::all_active() {
+    return Cameras::list();
+}
 
 Mat4 Camera::view_matrix() const {
     const Transform& t = transform();
@@ -40,11 +42,17 @@ Vec3 Camera::world_to_screen(const Vec3& world, Vec2 screen) const {
     return {(ndc.x * 0.5f + 0.5f) * screen.x, (ndc.y * 0.5f + 0.5f) * screen.y, -v.z};
 }
 
-void Camera::on_enable() { Cameras::add(this); }
-void Camera::on_disable() { Cameras::remove(this); }
+void Camera::on_enable() {
+    Cameras::add(this);
+}
+void Camera::on_disable() {
+    Cameras::remove(this);
+}
 
 void Camera::declare(TypeBuilder<Camera>& t) {
-    t.field("fieldOfView", &Camera::fieldOfView).field("near", &Camera::near).field("far", &Camera::far);
+    t.field("fieldOfView", &Camera::fieldOfView)
+        .field("near", &Camera::near)
+        .field("far", &Camera::far);
 }
 
 } // namespace sky

@@ -24,7 +24,8 @@ public:
 
     std::string name;
     /// Records: make `target` the global shader texture called `texture_name`.
-    void set_global_texture(std::string texture_name, RenderTarget target = RenderTarget::current_active) {
+    void set_global_texture(std::string texture_name,
+                            RenderTarget target = RenderTarget::current_active) {
         commands_.push_back({std::move(texture_name), target});
     }
     void clear() { commands_.clear(); }

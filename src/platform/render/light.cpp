@@ -7,9 +7,15 @@ namespace sky {
 
 using Lights = detail::ActiveList<Light>;
 
-const std::vector<Light*>& Light::all_active() { return Lights::list(); }
-void Light::on_enable() { Lights::add(this); }
-void Light::on_disable() { Lights::remove(this); }
+const std::vector<Light*>& Light::all_active() {
+    return Lights::list();
+}
+void Light::on_enable() {
+    Lights::add(this);
+}
+void Light::on_disable() {
+    Lights::remove(this);
+}
 
 void Light::add_command_buffer(LightEvent event, CommandBufferRef cb) {
     if (!cb) return;
@@ -21,7 +27,6 @@ void Light::add_command_buffer(LightEvent event, CommandBufferRef cb) {
 void Light::remove_command_buffer(LightEvent event, const CommandBufferRef& cb) {
     std::erase_if(buffers_, [&](const auto& p) { return p.first == event && p.second == cb; });
 }
-
 
 void Light::declare(TypeBuilder<Light>& t) {
     t.field("type", &Light::type)

@@ -6,18 +6,24 @@ namespace sky {
 
 std::string_view shader_name(ShaderKind k) {
     switch (k) {
-    case ShaderKind::standard: return "standard";
-    case ShaderKind::unlit: return "unlit";
-    case ShaderKind::transparent: return "transparent";
-    case ShaderKind::skybox: return "skybox";
+    case ShaderKind::standard:
+        return "standard";
+    case ShaderKind::unlit:
+        return "unlit";
+    case ShaderKind::transparent:
+        return "transparent";
+    case ShaderKind::skybox:
+        return "skybox";
     }
     return "standard";
 }
 
 void Material::set_texture_offset(std::string_view texture_name, Vec2 offset) {
     auto it = offsets_.find(texture_name);
-    if (it == offsets_.end()) offsets_.emplace(std::string(texture_name), offset);
-    else it->second = offset;
+    if (it == offsets_.end())
+        offsets_.emplace(std::string(texture_name), offset);
+    else
+        it->second = offset;
 }
 
 Vec2 Material::texture_offset(std::string_view texture_name) const {
@@ -48,13 +54,15 @@ MaterialRef MaterialLibrary::find(std::string_view name) const {
 
 std::vector<std::string> MaterialLibrary::names() const {
     std::vector<std::string> out;
-    for (auto& [n, m] : materials_) out.push_back(n);
+    for (auto& [n, m] : materials_)
+        out.push_back(n);
     return out;
 }
 
 namespace {
 
-Material lit(std::string name, Color c, std::string texture = {}, Vec2 tiling = {1, 1}, float smooth = 0.3f) {
+Material lit(std::string name, Color c, std::string texture = {}, Vec2 tiling = {1, 1},
+             float smooth = 0.3f) {
     Material m;
     m.name = std::move(name);
     m.color = c;
@@ -86,13 +94,16 @@ void add_builtin_materials() {
     done = true;
     MaterialLibrary& lib = MaterialLibrary::global();
     // The three skies: a clear day (Classic), a warm dusk (Challenging), space (Sci-Fi).
-    lib.add(sky("Skybox_mat1", {0.18f, 0.42f, 0.86f, 1}, {0.72f, 0.86f, 0.98f, 1}, {0.36f, 0.40f, 0.36f, 1}, 0.035f, 0));
-    lib.add(sky("Skybox_mat2", {0.30f, 0.16f, 0.42f, 1}, {0.98f, 0.56f, 0.26f, 1}, {0.22f, 0.14f, 0.14f, 1}, 0.06f, 0));
-    lib.add(sky("Skybox_mat3", {0.02f, 0.01f, 0.08f, 1}, {0.20f, 0.08f, 0.36f, 1}, {0.02f, 0.02f, 0.05f, 1}, 0.02f, 1));
+    lib.add(sky("Skybox_mat1", {0.18f, 0.42f, 0.86f, 1}, {0.72f, 0.86f, 0.98f, 1},
+                {0.36f, 0.40f, 0.36f, 1}, 0.035f, 0));
+    lib.add(sky("Skybox_mat2", {0.30f, 0.16f, 0.42f, 1}, {0.98f, 0.56f, 0.26f, 1},
+                {0.22f, 0.14f, 0.14f, 1}, 0.06f, 0));
+    lib.add(sky("Skybox_mat3", {0.02f, 0.01f, 0.08f, 1}, {0.20f, 0.08f, 0.36f, 1},
+                {0.02f, 0.02f, 0.05f, 1}, 0.02f, 1));
 
     lib.add(lit("Default", {0.8f, 0.8f, 0.8f, 1}));
-    lib.add(lit("Road", {1, 1, 1, 1}, "road", {1, 0.25f}, 0.15f));
-    Material arrows = lit("RoadArrows", {1, 1, 1, 1}, "road", {1, 0.25f}, 0.15f);
+    lib.add(lit("Road", {1, 1, 1, 1}, "road", {1, 1}, 0.15f));
+    Material arrows = lit("RoadArrows", {1, 1, 1, 1}, "road", {1, 1}, 0.15f);
     arrows.detail = "arrows";
     lib.add(arrows);
     lib.add(lit("Ramp", {1.0f, 0.78f, 0.2f, 1}, "stripes", {1, 0.5f}, 0.2f));
@@ -134,22 +145,25 @@ void add_builtin_materials() {
 namespace detail {
 
 namespace {
-const char* const material_keys[] = {"base",      "name",     "shader",     "color",     "texture",
-                                     "detailTexture", "tiling", "offsets", "emission", "smoothness",
-                                     "castShadows", "skyTop", "skyHorizon", "skyGround", "sunSize",
-                                     "stars"};
+const char* const material_keys[] = {"base",       "name",          "shader",      "color",
+                                     "texture",    "detailTexture", "tiling",      "offsets",
+                                     "emission",   "smoothness",    "castShadows", "skyTop",
+                                     "skyHorizon", "skyGround",     "sunSize",     "stars"};
 
 std::string check_inline(const Json& v) {
     for (auto& [key, value] : v.items()) {
         bool known = false;
-        for (const char* k : material_keys) known = known || key == k;
+        for (const char* k : material_keys)
+            known = known || key == k;
         if (!known) return "unknown material property '" + key + "'";
         std::string err;
         if (key == "base" || key == "name" || key == "texture" || key == "detailTexture") {
-            if (!value.is_string()) err = "expected a text, got " + json_kind(value);
+            if (!value.is_string())
+                err = "expected a text, got " + json_kind(value);
             else if (key == "base" && !MaterialLibrary::global().find(value.get<std::string>()))
                 err = "no material named '" + value.get<std::string>() + "' to start from";
-            else if ((key == "texture" || key == "detailTexture") && !texture_name_valid(value.get<std::string>()))
+            else if ((key == "texture" || key == "detailTexture") &&
+                     !texture_name_valid(value.get<std::string>()))
                 err = "no texture named '" + value.get<std::string>() + "'";
         } else if (key == "shader") {
             const std::string s = value.is_string() ? value.get<std::string>() : "";
@@ -161,7 +175,8 @@ std::string check_inline(const Json& v) {
         } else if (key == "tiling") {
             err = check_floats(value, 2);
         } else if (key == "offsets") {
-            if (!value.is_object()) err = "expected {\"_MainTex\": [x, y], ...}, got " + json_kind(value);
+            if (!value.is_object())
+                err = "expected {\"_MainTex\": [x, y], ...}, got " + json_kind(value);
             else
                 for (auto& [tex, off] : value.items())
                     if (std::string e = check_floats(off, 2); !e.empty()) {
@@ -199,25 +214,39 @@ MaterialRef read_material(const Json& v) {
     for (auto& [key, value] : v.items()) {
         if (key == "shader") {
             const std::string s = value.get<std::string>();
-            m.shader = s == "unlit" ? ShaderKind::unlit
-                     : s == "transparent" ? ShaderKind::transparent
-                     : s == "skybox" ? ShaderKind::skybox
-                                      : ShaderKind::standard;
-        } else if (key == "name") m.name = value.get<std::string>();
-        else if (key == "color") m.color = read_color(value);
-        else if (key == "texture") m.texture = value.get<std::string>();
-        else if (key == "detailTexture") m.detail = value.get<std::string>();
-        else if (key == "tiling") m.tiling = {value[0].get<float>(), value[1].get<float>()};
+            m.shader = s == "unlit"         ? ShaderKind::unlit
+                       : s == "transparent" ? ShaderKind::transparent
+                       : s == "skybox"      ? ShaderKind::skybox
+                                            : ShaderKind::standard;
+        } else if (key == "name")
+            m.name = value.get<std::string>();
+        else if (key == "color")
+            m.color = read_color(value);
+        else if (key == "texture")
+            m.texture = value.get<std::string>();
+        else if (key == "detailTexture")
+            m.detail = value.get<std::string>();
+        else if (key == "tiling")
+            m.tiling = {value[0].get<float>(), value[1].get<float>()};
         else if (key == "offsets")
-            for (auto& [tex, off] : value.items()) m.set_texture_offset(tex, {off[0].get<float>(), off[1].get<float>()});
-        else if (key == "emission") m.emission = read_color(value);
-        else if (key == "smoothness") m.smoothness = value.get<float>();
-        else if (key == "castShadows") m.cast_shadows = value.get<bool>();
-        else if (key == "skyTop") m.sky_top = read_color(value);
-        else if (key == "skyHorizon") m.sky_horizon = read_color(value);
-        else if (key == "skyGround") m.sky_ground = read_color(value);
-        else if (key == "sunSize") m.sun_size = value.get<float>();
-        else if (key == "stars") m.stars = value.get<float>();
+            for (auto& [tex, off] : value.items())
+                m.set_texture_offset(tex, {off[0].get<float>(), off[1].get<float>()});
+        else if (key == "emission")
+            m.emission = read_color(value);
+        else if (key == "smoothness")
+            m.smoothness = value.get<float>();
+        else if (key == "castShadows")
+            m.cast_shadows = value.get<bool>();
+        else if (key == "skyTop")
+            m.sky_top = read_color(value);
+        else if (key == "skyHorizon")
+            m.sky_horizon = read_color(value);
+        else if (key == "skyGround")
+            m.sky_ground = read_color(value);
+        else if (key == "sunSize")
+            m.sun_size = value.get<float>();
+        else if (key == "stars")
+            m.stars = value.get<float>();
     }
     return std::make_shared<Material>(std::move(m));
 }
@@ -233,7 +262,8 @@ Json dump_material(const MaterialRef& m) {
     j["tiling"] = Json::array({m->tiling.x, m->tiling.y});
     if (!m->texture_offsets().empty()) {
         Json o = Json::object();
-        for (auto& [n, off] : m->texture_offsets()) o[n] = Json::array({off.x, off.y});
+        for (auto& [n, off] : m->texture_offsets())
+            o[n] = Json::array({off.x, off.y});
         j["offsets"] = o;
     }
     return j;

@@ -39,18 +39,19 @@ public:
     static constexpr const char* main_texture = "_MainTex";
     static constexpr const char* detail_texture = "_DetailTex";
 
-    std::string name;   ///< the library name, or empty for an inline material
+    std::string name; ///< the library name, or empty for an inline material
     ShaderKind shader = ShaderKind::standard;
     Color color{1, 1, 1, 1};
-    std::string texture;        ///< generated texture name or a file under content/textures; empty: none
-    std::string detail;         ///< a second texture multiplied over the first (offset "_DetailTex")
-    Vec2 tiling{1, 1};          ///< texture repeats, applied to both textures
+    std::string texture; ///< generated texture name or a file under content/textures; empty: none
+    std::string detail;  ///< a second texture multiplied over the first (offset "_DetailTex")
+    Vec2 tiling{1, 1};   ///< texture repeats, applied to both textures
     Color emission{0, 0, 0, 1}; ///< added after lighting
     float smoothness = 0.3f;    ///< 0 dull .. 1 glossy (specular highlight of per-pixel lights)
     bool cast_shadows = true;
     // Skybox materials: the sky from the zenith to the horizon and below it, the sun disc size
     // (0: none) and star density (0: none).
-    Color sky_top{0.25f, 0.45f, 0.85f, 1}, sky_horizon{0.75f, 0.85f, 0.95f, 1}, sky_ground{0.35f, 0.35f, 0.38f, 1};
+    Color sky_top{0.25f, 0.45f, 0.85f, 1}, sky_horizon{0.75f, 0.85f, 0.95f, 1},
+        sky_ground{0.35f, 0.35f, 0.38f, 1};
     float sun_size = 0.04f;
     float stars = 0;
 
@@ -94,8 +95,12 @@ Json dump_material(const MaterialRef& m);
 
 template <> struct FieldCodec<MaterialRef> {
     static constexpr const char* kind = "a material name, an inline material {...}, or null";
-    static std::string check(const Json& v, const CheckContext&) { return detail::check_material(v); }
-    static void assign(MaterialRef& f, const Json& v, const BindContext&) { f = detail::read_material(v); }
+    static std::string check(const Json& v, const CheckContext&) {
+        return detail::check_material(v);
+    }
+    static void assign(MaterialRef& f, const Json& v, const BindContext&) {
+        f = detail::read_material(v);
+    }
     static Json dump(const MaterialRef& m) { return detail::dump_material(m); }
 };
 

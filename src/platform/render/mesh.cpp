@@ -21,7 +21,8 @@ public:
     }
     // A triangle, turned so that it winds counter-clockwise about `outward`.
     void tri(uint32_t a, uint32_t b, uint32_t c, Vec3 outward) {
-        const Vec3 pa = mesh.vertices[a].position, pb = mesh.vertices[b].position, pc = mesh.vertices[c].position;
+        const Vec3 pa = mesh.vertices[a].position, pb = mesh.vertices[b].position,
+                   pc = mesh.vertices[c].position;
         const Vec3 g = glm::cross(pb - pa, pc - pa);
         if (glm::dot(g, g) < 1e-14f) return; // degenerate
         if (glm::dot(g, outward) < 0) std::swap(b, c);
@@ -42,18 +43,21 @@ public:
     // Eight corners in box order: bottom (y-) z- x-, x+ ... (see hexa), flat-shaded.
     void hexa(const Vec3 c[8]) {
         Vec3 centre{0};
-        for (int i = 0; i < 8; ++i) centre += c[i];
+        for (int i = 0; i < 8; ++i)
+            centre += c[i];
         centre /= 8.0f;
         // 0:(-,-,-) 1:(+,-,-) 2:(+,+,-) 3:(-,+,-) 4:(-,-,+) 5:(+,-,+) 6:(+,+,+) 7:(-,+,+)
-        const int faces[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
+        const int faces[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7},
+                                 {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
         for (auto& f : faces) {
             const Vec3 a = c[f[0]], b = c[f[1]], cc = c[f[2]], d = c[f[3]];
             flat_quad(a, b, cc, d, centre, {glm::length(b - a), glm::length(d - a)});
         }
     }
     void box(Vec3 lo, Vec3 hi) {
-        const Vec3 c[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
-                           {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
+        const Vec3 c[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z},
+                           {lo.x, hi.y, lo.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z},
+                           {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
         hexa(c);
     }
     // A closed ring of `sides` around `axis` (0 x, 1 y, 2 z), radii r0 at -h/2 and r1 at +h/2.
@@ -61,18 +65,22 @@ public:
         auto at = [&](float ang, float along, float scale) {
             const float s = std::sin(ang), c = std::cos(ang);
             Vec3 p;
-            if (axis == 1) p = {c * radii.x * scale, along, s * radii.z * scale};
-            else if (axis == 0) p = {along, c * radii.y * scale, s * radii.z * scale};
-            else p = {c * radii.x * scale, s * radii.y * scale, along};
+            if (axis == 1)
+                p = {c * radii.x * scale, along, s * radii.z * scale};
+            else if (axis == 0)
+                p = {along, c * radii.y * scale, s * radii.z * scale};
+            else
+                p = {c * radii.x * scale, s * radii.y * scale, along};
             return p;
         };
         Vec3 ax{0};
         ax[axis] = 1;
-        const float slope = (1 - top_scale) * std::max({radii.x, radii.y, radii.z}) / std::max(h, 1e-4f);
+        const float slope =
+            (1 - top_scale) * std::max({radii.x, radii.y, radii.z}) / std::max(h, 1e-4f);
         for (int i = 0; i < sides; ++i) {
             const float a0 = 2 * pi * i / sides, a1 = 2 * pi * (i + 1) / sides;
-            const Vec3 b0 = at(a0, -h / 2, 1), b1 = at(a1, -h / 2, 1), t0 = at(a0, h / 2, top_scale),
-                       t1 = at(a1, h / 2, top_scale);
+            const Vec3 b0 = at(a0, -h / 2, 1), b1 = at(a1, -h / 2, 1),
+                       t0 = at(a0, h / 2, top_scale), t1 = at(a1, h / 2, top_scale);
             auto side_n = [&](float a) {
                 Vec3 r = at(a, 0, 1);
                 r[axis] = 0;
@@ -87,12 +95,22 @@ public:
             tri(ib0, it1, it0, out);
             if (caps) {
                 const Vec3 cb = ax * (-h / 2), ct = ax * (h / 2);
-                const uint32_t c0 = vertex(cb, -ax, {0.5f, 0.5f}), c1 = vertex(b0, -ax, {0.5f + 0.5f * std::cos(a0), 0.5f + 0.5f * std::sin(a0)}),
-                               c2 = vertex(b1, -ax, {0.5f + 0.5f * std::cos(a1), 0.5f + 0.5f * std::sin(a1)});
+                const uint32_t c0 = vertex(cb, -ax, {0.5f, 0.5f}),
+                               c1 =
+                                   vertex(b0, -ax,
+                                          {0.5f + 0.5f * std::cos(a0), 0.5f + 0.5f * std::sin(a0)}),
+                               c2 =
+                                   vertex(b1, -ax,
+                                          {0.5f + 0.5f * std::cos(a1), 0.5f + 0.5f * std::sin(a1)});
                 tri(c0, c1, c2, -ax);
                 if (top_scale > 0) {
-                    const uint32_t d0 = vertex(ct, ax, {0.5f, 0.5f}), d1 = vertex(t0, ax, {0.5f + 0.5f * std::cos(a0), 0.5f + 0.5f * std::sin(a0)}),
-                                   d2 = vertex(t1, ax, {0.5f + 0.5f * std::cos(a1), 0.5f + 0.5f * std::sin(a1)});
+                    const uint32_t d0 = vertex(ct, ax, {0.5f, 0.5f}),
+                                   d1 = vertex(
+                                       t0, ax,
+                                       {0.5f + 0.5f * std::cos(a0), 0.5f + 0.5f * std::sin(a0)}),
+                                   d2 = vertex(
+                                       t1, ax,
+                                       {0.5f + 0.5f * std::cos(a1), 0.5f + 0.5f * std::sin(a1)});
                     tri(d0, d1, d2, ax);
                 }
             }
@@ -105,15 +123,18 @@ public:
             const float phi = pi * j / rings; // 0 at the top
             for (int i = 0; i <= seg; ++i) {
                 const float th = 2 * pi * i / seg;
-                const Vec3 n{std::sin(phi) * std::cos(th), std::cos(phi), std::sin(phi) * std::sin(th)};
+                const Vec3 n{std::sin(phi) * std::cos(th), std::cos(phi),
+                             std::sin(phi) * std::sin(th)};
                 const Vec3 p = n * radii;
                 const Vec3 nn = glm::normalize(n / glm::max(radii, Vec3(1e-4f)));
-                idx.push_back(vertex(p, nn, {static_cast<float>(i) / seg, static_cast<float>(j) / rings}));
+                idx.push_back(
+                    vertex(p, nn, {static_cast<float>(i) / seg, static_cast<float>(j) / rings}));
             }
         }
         for (int j = 0; j < rings; ++j)
             for (int i = 0; i < seg; ++i) {
-                const uint32_t a = idx[j * (seg + 1) + i], b = idx[j * (seg + 1) + i + 1], c = idx[(j + 1) * (seg + 1) + i + 1],
+                const uint32_t a = idx[j * (seg + 1) + i], b = idx[j * (seg + 1) + i + 1],
+                               c = idx[(j + 1) * (seg + 1) + i + 1],
                                d = idx[(j + 1) * (seg + 1) + i];
                 const Vec3 out = mesh.vertices[a].normal + mesh.vertices[c].normal;
                 tri(a, b, c, out);
@@ -133,8 +154,9 @@ public:
         std::vector<Corners> cs;
         for (const Frame& x : f) {
             const Vec3 r = glm::normalize(glm::cross(x.n, x.t));
-            cs.push_back({x.p - r * (width / 2), x.p + r * (width / 2), x.p - r * (width / 2) - x.n * thick,
-                          x.p + r * (width / 2) - x.n * thick, r, x.n});
+            cs.push_back({x.p - r * (width / 2), x.p + r * (width / 2),
+                          x.p - r * (width / 2) - x.n * thick, x.p + r * (width / 2) - x.n * thick,
+                          r, x.n});
         }
         // uv: u across the top (0 left, 1 right), v = metres along / width so textures keep their
         // aspect; the material's tiling scales it.
@@ -142,22 +164,28 @@ public:
             for (size_t i = 0; i + 1 < cs.size(); ++i) {
                 const Vec3 n0 = n_of(cs[i]), n1 = n_of(cs[i + 1]);
                 const float v0 = f[i].s / width, v1 = f[i + 1].s / width;
-                const uint32_t a0 = vertex(a_of(cs[i]), n0, {ua, v0}), b0 = vertex(b_of(cs[i]), n0, {ub, v0}),
-                               a1 = vertex(a_of(cs[i + 1]), n1, {ua, v1}), b1 = vertex(b_of(cs[i + 1]), n1, {ub, v1});
+                const uint32_t a0 = vertex(a_of(cs[i]), n0, {ua, v0}),
+                               b0 = vertex(b_of(cs[i]), n0, {ub, v0}),
+                               a1 = vertex(a_of(cs[i + 1]), n1, {ua, v1}),
+                               b1 = vertex(b_of(cs[i + 1]), n1, {ub, v1});
                 const Vec3 out = n0 + n1;
                 tri(a0, b0, b1, out);
                 tri(a0, b1, a1, out);
             }
         };
-        strip([](const Corners& c) { return c.tl; }, [](const Corners& c) { return c.tr; }, [](const Corners& c) { return c.n; }, 0, 1);
-        strip([](const Corners& c) { return c.bl; }, [](const Corners& c) { return c.br; }, [](const Corners& c) { return -c.n; }, 0, 1);
-        strip([](const Corners& c) { return c.tl; }, [](const Corners& c) { return c.bl; }, [](const Corners& c) { return -c.r; }, 0, 0.1f);
-        strip([](const Corners& c) { return c.tr; }, [](const Corners& c) { return c.br; }, [](const Corners& c) { return c.r; }, 0, 0.1f);
+        strip([](const Corners& c) { return c.tl; }, [](const Corners& c) { return c.tr; },
+              [](const Corners& c) { return c.n; }, 0, 1);
+        strip([](const Corners& c) { return c.bl; }, [](const Corners& c) { return c.br; },
+              [](const Corners& c) { return -c.n; }, 0, 1);
+        strip([](const Corners& c) { return c.tl; }, [](const Corners& c) { return c.bl; },
+              [](const Corners& c) { return -c.r; }, 0, 0.1f);
+        strip([](const Corners& c) { return c.tr; }, [](const Corners& c) { return c.br; },
+              [](const Corners& c) { return c.r; }, 0, 0.1f);
         for (int end = 0; end < 2; ++end) {
             const Corners& c = end ? cs.back() : cs.front();
             const Vec3 out = end ? f.back().t : -f.front().t;
-            const uint32_t a = vertex(c.tl, out, {0, 0}), b = vertex(c.tr, out, {1, 0}), cc = vertex(c.br, out, {1, 0.1f}),
-                           d = vertex(c.bl, out, {0, 0.1f});
+            const uint32_t a = vertex(c.tl, out, {0, 0}), b = vertex(c.tr, out, {1, 0}),
+                           cc = vertex(c.br, out, {1, 0.1f}), d = vertex(c.bl, out, {0, 0.1f});
             tri(a, b, cc, out);
             tri(a, cc, d, out);
         }
@@ -181,8 +209,9 @@ int count_or(float v, int fallback, int lo, int hi) {
 void car_body(Builder& b, Vec3 s) {
     const float w = s.x / 2, h = s.y, l = s.z / 2;
     // The hull: a long slab with a lowered, narrower nose and a raised tail.
-    const Vec3 hull[8] = {{-w, 0.18f * h, -l},        {w, 0.18f * h, -l},        {w, 0.58f * h, -l},
-                          {-w, 0.58f * h, -l},        {-w * 0.92f, 0.18f * h, l}, {w * 0.92f, 0.18f * h, l},
+    const Vec3 hull[8] = {{-w, 0.18f * h, -l},        {w, 0.18f * h, -l},
+                          {w, 0.58f * h, -l},         {-w, 0.58f * h, -l},
+                          {-w * 0.92f, 0.18f * h, l}, {w * 0.92f, 0.18f * h, l},
                           {w * 0.9f, 0.42f * h, l},   {-w * 0.9f, 0.42f * h, l}};
     b.hexa(hull);
     // The cabin: narrower at the roof, windscreen raked towards the nose.
@@ -200,32 +229,38 @@ void car_body(Builder& b, Vec3 s) {
 } // namespace
 
 const std::vector<std::string>& mesh_kinds() {
-    static const std::vector<std::string> k = {"box",  "wedge", "cylinder", "cone",     "sphere", "quad", "road",
-                                               "ramp", "curve", "loop",     "car_body", "wheel",  "coin"};
+    static const std::vector<std::string> k = {"box",      "wedge", "cylinder", "cone",  "sphere",
+                                               "quad",     "road",  "ramp",     "curve", "loop",
+                                               "car_body", "wheel", "coin"};
     return k;
 }
 
-Result<Mesh> generate_mesh(const MeshSpec& spec) {
-    const Vec3 s = spec.size;
-    const Vec4 p = spec.params;
-    if (std::find(mesh_kinds().begin(), mesh_kinds().end(), spec.kind) == mesh_kinds().end()) {
+Result<Mesh> generate_mesh(const MeshSpec& shape) {
+    const Vec3 s = shape.size;
+    const Vec4 p = shape.params;
+    if (std::find(mesh_kinds().begin(), mesh_kinds().end(), shape.kind) == mesh_kinds().end()) {
         std::string known;
-        for (auto& k : mesh_kinds()) known += (known.empty() ? "" : ", ") + k;
-        return Error{"unknown mesh kind '" + spec.kind + "' (known: " + known + ")"};
+        for (auto& k : mesh_kinds())
+            known += (known.empty() ? "" : ", ") + k;
+        return Error{"unknown mesh kind '" + shape.kind + "' (known: " + known + ")"};
     }
-    if (!(s.x > 0 && s.y > 0 && s.z > 0) || !std::isfinite(s.x + s.y + s.z) || s.x > 1e5f || s.y > 1e5f || s.z > 1e5f)
-        return Error{"mesh '" + spec.kind + "' needs a size above 0 on every axis (and below 100 km)"};
+    if (!(s.x > 0 && s.y > 0 && s.z > 0) || !std::isfinite(s.x + s.y + s.z) || s.x > 1e5f ||
+        s.y > 1e5f || s.z > 1e5f)
+        return Error{"mesh '" + shape.kind +
+                     "' needs a size above 0 on every axis (and below 100 km)"};
     for (int i = 0; i < 4; ++i)
-        if (!std::isfinite(p[i]) || std::fabs(p[i]) > 1e5f) return Error{"mesh '" + spec.kind + "' has an unusable parameter"};
+        if (!std::isfinite(p[i]) || std::fabs(p[i]) > 1e5f)
+            return Error{"mesh '" + shape.kind + "' has an unusable parameter"};
 
     Builder b;
-    const std::string& k = spec.kind;
+    const std::string& k = shape.kind;
     const Vec3 h = s * 0.5f;
     if (k == "box") {
         b.box(-h, h);
     } else if (k == "wedge") {
-        const Vec3 c[8] = {{-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {-h.x, -h.y, -h.z},
-                           {-h.x, -h.y, h.z},  {h.x, -h.y, h.z},  {h.x, h.y, h.z},   {-h.x, h.y, h.z}};
+        const Vec3 c[8] = {{-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, -h.y, -h.z},
+                           {-h.x, -h.y, -h.z}, {-h.x, -h.y, h.z}, {h.x, -h.y, h.z},
+                           {h.x, h.y, h.z},    {-h.x, h.y, h.z}};
         b.hexa(c);
     } else if (k == "cylinder" || k == "cone") {
         b.revolve(1, h, s.y, count_or(p.x, 16, 3, 128), k == "cone" ? 0.0f : 1.0f, true);
@@ -234,7 +269,9 @@ Result<Mesh> generate_mesh(const MeshSpec& spec) {
     } else if (k == "quad") {
         b.flat_quad({-h.x, 0, -h.z}, {h.x, 0, -h.z}, {h.x, 0, h.z}, {-h.x, 0, h.z}, {0, -1, 0});
     } else if (k == "road") {
-        b.sweep({{{0, 0, 0}, math::forward, math::up, 0}, {{0, 0, s.z}, math::forward, math::up, s.z}}, s.x, s.y);
+        b.sweep(
+            {{{0, 0, 0}, math::forward, math::up, 0}, {{0, 0, s.z}, math::forward, math::up, s.z}},
+            s.x, s.y);
     } else if (k == "ramp") {
         const float thick = p.x > 0 ? p.x : 0.5f;
         const Vec3 end{0, s.y, s.z};
@@ -283,14 +320,16 @@ Result<Mesh> generate_mesh(const MeshSpec& spec) {
     return std::move(b.mesh);
 }
 
-std::shared_ptr<const Mesh> shared_mesh(const MeshSpec& spec) {
+std::shared_ptr<const Mesh> shared_mesh(const MeshSpec& shape) {
     using Key = std::tuple<std::string, float, float, float, float, float, float, float>;
     static std::map<Key, std::shared_ptr<const Mesh>> cache;
-    const Key key{spec.kind, spec.size.x, spec.size.y, spec.size.z, spec.params.x, spec.params.y, spec.params.z, spec.params.w};
+    const Key key{shape.kind,     shape.size.x,   shape.size.y,   shape.size.z,
+                  shape.params.x, shape.params.y, shape.params.z, shape.params.w};
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
-    auto m = generate_mesh(spec);
-    std::shared_ptr<const Mesh> out = m ? std::make_shared<const Mesh>(std::move(m).value()) : nullptr;
+    auto m = generate_mesh(shape);
+    std::shared_ptr<const Mesh> out =
+        m ? std::make_shared<const Mesh>(std::move(m).value()) : nullptr;
     cache.emplace(key, out);
     return out;
 }

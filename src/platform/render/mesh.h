@@ -63,8 +63,8 @@ struct MeshSpec {
 
 const std::vector<std::string>& mesh_kinds();
 /// Builds a mesh; an unknown kind or an unusable size is the error.
-Result<Mesh> generate_mesh(const MeshSpec& spec);
-/// The cached mesh of `spec` (generated on first use), or nullptr for a bad spec. Main thread.
-std::shared_ptr<const Mesh> shared_mesh(const MeshSpec& spec);
+Result<Mesh> generate_mesh(const MeshSpec& shape);
+/// The cached mesh of `shape` (generated on first use), or nullptr for a bad shape. Main thread.
+std::shared_ptr<const Mesh> shared_mesh(const MeshSpec& shape);
 
 } // namespace sky

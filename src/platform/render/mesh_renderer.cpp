@@ -14,16 +14,23 @@ std::string FieldCodec<MeshKind>::check(const Json& v, const CheckContext&) {
     const auto& kinds = mesh_kinds();
     if (std::find(kinds.begin(), kinds.end(), v.get<std::string>()) != kinds.end()) return "";
     std::string known;
-    for (auto& k : kinds) known += (known.empty() ? "" : ", ") + k;
+    for (auto& k : kinds)
+        known += (known.empty() ? "" : ", ") + k;
     return "unknown mesh kind '" + v.get<std::string>() + "' (known: " + known + ")";
 }
 
-const std::vector<MeshRenderer*>& MeshRenderer::all_active() { return Renderers::list(); }
-void MeshRenderer::on_enable() { Renderers::add(this); }
-void MeshRenderer::on_disable() { Renderers::remove(this); }
+const std::vector<MeshRenderer*>& MeshRenderer::all_active() {
+    return Renderers::list();
+}
+void MeshRenderer::on_enable() {
+    Renderers::add(this);
+}
+void MeshRenderer::on_disable() {
+    Renderers::remove(this);
+}
 
 const Mesh* MeshRenderer::mesh_data() {
-    const MeshSpec s = spec();
+    const MeshSpec s = shape();
     if (cached_ && s == cached_spec_) return cached_.get();
     if (failed_ && s == cached_spec_) return nullptr;
     cached_spec_ = s;
@@ -37,8 +44,10 @@ const Mesh* MeshRenderer::mesh_data() {
 }
 
 Material& MeshRenderer::own_material() {
-    if (!material) material = std::make_shared<Material>(*MaterialLibrary::global().find("Default"));
-    else if (!owns_material_) material = std::make_shared<Material>(*material);
+    if (!material)
+        material = std::make_shared<Material>(*MaterialLibrary::global().find("Default"));
+    else if (!owns_material_)
+        material = std::make_shared<Material>(*material);
     owns_material_ = true;
     return *material;
 }

@@ -19,7 +19,9 @@ struct MeshKind {
 template <> struct FieldCodec<MeshKind> {
     static constexpr const char* kind = "a mesh kind (\"box\", \"road\", \"car_body\", ...)";
     static std::string check(const Json& v, const CheckContext&);
-    static void assign(MeshKind& f, const Json& v, const BindContext&) { f.value = v.get<std::string>(); }
+    static void assign(MeshKind& f, const Json& v, const BindContext&) {
+        f.value = v.get<std::string>();
+    }
     static Json dump(const MeshKind& k) { return k.value; }
 };
 
@@ -32,7 +34,7 @@ public:
     MaterialRef material; ///< empty: the library's "Default"
     bool castShadows = true;
 
-    MeshSpec spec() const { return {mesh.value, size, params}; }
+    MeshSpec shape() const { return {mesh.value, size, params}; }
     /// The generated mesh for the current kind, size and params, or nullptr when they cannot make
     /// one (logged once).
     const Mesh* mesh_data();

@@ -11,9 +11,13 @@ namespace sky {
 
 using Systems = detail::ActiveList<ParticleSystem>;
 
-const std::vector<ParticleSystem*>& ParticleSystem::all_active() { return Systems::list(); }
+const std::vector<ParticleSystem*>& ParticleSystem::all_active() {
+    return Systems::list();
+}
 
-void ParticleSystem::awake() { rng_ = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(seed) * 0xD1B54A32D192ED03ull; }
+void ParticleSystem::awake() {
+    rng_ = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(seed) * 0xD1B54A32D192ED03ull;
+}
 
 void ParticleSystem::on_enable() {
     Systems::add(this);
@@ -33,7 +37,9 @@ void ParticleSystem::Play() {
     if (burst > 0) Emit(burst);
 }
 
-void ParticleSystem::Stop() { emitting_ = false; }
+void ParticleSystem::Stop() {
+    emitting_ = false;
+}
 
 void ParticleSystem::Clear() {
     emitting_ = false;
@@ -55,13 +61,15 @@ void ParticleSystem::Emit(int count) {
     Vec3 axis = glm::length(direction) > 1e-6f ? glm::normalize(direction) : math::up;
     axis = t.rotation() * axis;
     // Two directions across the axis, to spread within the cone.
-    const Vec3 side = glm::normalize(std::fabs(axis.y) < 0.9f ? glm::cross(axis, math::up) : glm::cross(axis, math::right));
+    const Vec3 side = glm::normalize(std::fabs(axis.y) < 0.9f ? glm::cross(axis, math::up)
+                                                              : glm::cross(axis, math::right));
     const Vec3 side2 = glm::cross(axis, side);
     const float cone = glm::radians(std::clamp(spread, 0.0f, 180.0f));
     for (int i = 0; i < count; ++i) {
         const float a = random01() * 2 * 3.14159265f;
         const float tilt = std::acos(1 - random01() * (1 - std::cos(cone)));
-        const Vec3 dir = axis * std::cos(tilt) + (side * std::cos(a) + side2 * std::sin(a)) * std::sin(tilt);
+        const Vec3 dir =
+            axis * std::cos(tilt) + (side * std::cos(a) + side2 * std::sin(a)) * std::sin(tilt);
         Particle p;
         p.position = origin;
         p.velocity = dir * startSpeed * (0.8f + 0.4f * random01());
@@ -95,11 +103,13 @@ float ParticleSystem::size_at(const Particle& p) const {
 Color ParticleSystem::color_at(const Particle& p) const {
     const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
     auto mix = [t](float a, float b) { return a + (b - a) * t; };
-    return {mix(startColor.r, endColor.r), mix(startColor.g, endColor.g), mix(startColor.b, endColor.b),
-            mix(startColor.a, endColor.a)};
+    return {mix(startColor.r, endColor.r), mix(startColor.g, endColor.g),
+            mix(startColor.b, endColor.b), mix(startColor.a, endColor.a)};
 }
 
-void ParticleSystem::update() { simulate(static_cast<float>(engine().clock().delta)); }
+void ParticleSystem::update() {
+    simulate(static_cast<float>(engine().clock().delta));
+}
 
 void ParticleSystem::declare(TypeBuilder<ParticleSystem>& t) {
     t.field("playOnAwake", &ParticleSystem::playOnAwake)

@@ -25,19 +25,19 @@ class ParticleSystem : public Component {
 public:
     bool playOnAwake = true;
     bool looping = true;
-    float duration = 5;       ///< seconds of emission of one play when not looping
-    float emissionRate = 20;  ///< particles a second while emitting
-    int burst = 0;            ///< particles emitted at once on each play
-    float startLifetime = 1;  ///< seconds
-    float startSpeed = 3;     ///< metres a second along `direction`
-    float spread = 20;        ///< cone half-angle around `direction`, degrees
-    Vec3 direction{0, 1, 0};  ///< in the object's own axes
-    float gravity = 0;        ///< metres a second squared, downwards
+    float duration = 5;      ///< seconds of emission of one play when not looping
+    float emissionRate = 20; ///< particles a second while emitting
+    int burst = 0;           ///< particles emitted at once on each play
+    float startLifetime = 1; ///< seconds
+    float startSpeed = 3;    ///< metres a second along `direction`
+    float spread = 20;       ///< cone half-angle around `direction`, degrees
+    Vec3 direction{0, 1, 0}; ///< in the object's own axes
+    float gravity = 0;       ///< metres a second squared, downwards
     float startSize = 0.4f;
     float endSize = 0.1f;
     Color startColor{1, 0.8f, 0.3f, 1};
     Color endColor{1, 0.2f, 0.05f, 0};
-    bool additive = true;     ///< glows (fire); false: blended (smoke)
+    bool additive = true; ///< glows (fire); false: blended (smoke)
     int maxParticles = 400;
     int seed = 1;
 

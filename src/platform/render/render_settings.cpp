@@ -6,7 +6,10 @@
 
 namespace sky {
 
-void RenderSettings::reset() { *this = RenderSettings{}; skybox = MaterialLibrary::global().find("Skybox_mat1"); }
+void RenderSettings::reset() {
+    *this = RenderSettings{};
+    skybox = MaterialLibrary::global().find("Skybox_mat1");
+}
 
 RenderSettings& render_settings() {
     static RenderSettings s = [] {
@@ -21,16 +24,17 @@ QualitySettings::QualitySettings() {
     // 0 is what the splash selects on every device before it lowers textures and lights for
     // small ones.
     levels_ = {
-        {"Phone", 0, 2, true, 2048, 60},
+        {"Phone", 0, 2, true, 1024, 60},
         {"Low", 1, 0, false, 1024, 40},
-        {"High", 0, 4, true, 4096, 90},
+        {"High", 0, 4, true, 2048, 90},
     };
     set_level(0);
 }
 
 void QualitySettings::set_level(int index, bool /*apply_expensive_changes*/) {
     if (index < 0 || index >= static_cast<int>(levels_.size())) {
-        log::warn("quality level {} does not exist (0 to {}); keeping level {}", index, levels_.size() - 1, level_);
+        log::warn("quality level {} does not exist (0 to {}); keeping level {}", index,
+                  levels_.size() - 1, level_);
         return;
     }
     level_ = index;
@@ -38,9 +42,13 @@ void QualitySettings::set_level(int index, bool /*apply_expensive_changes*/) {
     pixel_lights_ = levels_[index].pixel_light_count;
 }
 
-void QualitySettings::set_texture_mip_limit(int limit) { mip_limit_ = std::clamp(limit, 0, max_mip_limit); }
+void QualitySettings::set_texture_mip_limit(int limit) {
+    mip_limit_ = std::clamp(limit, 0, max_mip_limit);
+}
 
-void QualitySettings::set_pixel_light_count(int count) { pixel_lights_ = std::clamp(count, 0, max_pixel_lights); }
+void QualitySettings::set_pixel_light_count(int count) {
+    pixel_lights_ = std::clamp(count, 0, max_pixel_lights);
+}
 
 QualitySettings& quality_settings() {
     static QualitySettings q;

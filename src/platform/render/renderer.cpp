@@ -8,11 +8,10 @@
 #include "platform/render/render_settings.h"
 #include "platform/render/trail_renderer.h"
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace sky {
 
@@ -27,15 +26,18 @@ struct Sphere {
 Sphere bounding_sphere(const Mesh& m, const Mat4& model) {
     const Vec3 c = (m.bounds_min + m.bounds_max) * 0.5f;
     const float r = glm::length(m.bounds_max - m.bounds_min) * 0.5f;
-    const float s = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    const float s = std::max(
+        {glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
     return {Vec3(model * Vec4(c, 1)), r * s};
 }
 
 // The six planes of a view-projection matrix, pointing inwards.
 std::array<Vec4, 6> frustum_planes(const Mat4& vp) {
     const Mat4 m = glm::transpose(vp);
-    std::array<Vec4, 6> p = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
-    for (Vec4& q : p) q /= glm::length(Vec3(q));
+    std::array<Vec4, 6> p = {m[3] + m[0], m[3] - m[0], m[3] + m[1],
+                             m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    for (Vec4& q : p)
+        q /= glm::length(Vec3(q));
     return p;
 }
 
@@ -45,7 +47,9 @@ bool inside(const std::array<Vec4, 6>& planes, const Sphere& s) {
     return true;
 }
 
-Mat4 object_matrix(const Transform& t) { return t.world_matrix(); }
+Mat4 object_matrix(const Transform& t) {
+    return t.world_matrix();
+}
 
 } // namespace
 
@@ -57,7 +61,8 @@ FrameView Renderer::collect(Vec2 screen) {
     v.skybox = rs.skybox.get();
     v.camera = Camera::main();
 
-    for (Light* l : Light::all_active()) v.lights.push_back(l);
+    for (Light* l : Light::all_active())
+        v.lights.push_back(l);
     // The sun first (the brightest directional light), then by intensity.
     std::stable_sort(v.lights.begin(), v.lights.end(), [](const Light* a, const Light* b) {
         if (a->directional() != b->directional()) return a->directional();
@@ -99,14 +104,15 @@ FrameView Renderer::collect(Vec2 screen) {
         item.renderer = r;
         item.mesh = mesh;
         item.model = object_matrix(r->transform());
-        item.material = r->material ? r->material.get() : MaterialLibrary::global().find("Default").get();
+        item.material =
+            r->material ? r->material.get() : MaterialLibrary::global().find("Default").get();
         const Sphere s = bounding_sphere(*mesh, item.model);
         // Sorted by the far side of the bounds: big things (the ground) come after what stands
         // on them, whose pixels then hide theirs before they are shaded.
         item.distance = glm::distance(s.centre, v.eye) + s.radius;
         const bool transparent = item.material && item.material->shader == ShaderKind::transparent;
-        if (v.shadows && r->castShadows && !transparent && item.material && item.material->cast_shadows &&
-            inside(shadow_planes, s))
+        if (v.shadows && r->castShadows && !transparent && item.material &&
+            item.material->cast_shadows && inside(shadow_planes, s))
             v.casters.push_back(item);
         if (!inside(planes, s)) {
             ++v.culled;
@@ -114,8 +120,10 @@ FrameView Renderer::collect(Vec2 screen) {
         }
         (transparent ? v.transparent : v.opaque).push_back(item);
     }
-    std::sort(v.opaque.begin(), v.opaque.end(), [](auto& a, auto& b) { return a.distance < b.distance; });
-    std::sort(v.transparent.begin(), v.transparent.end(), [](auto& a, auto& b) { return a.distance > b.distance; });
+    std::sort(v.opaque.begin(), v.opaque.end(),
+              [](auto& a, auto& b) { return a.distance < b.distance; });
+    std::sort(v.transparent.begin(), v.transparent.end(),
+              [](auto& a, auto& b) { return a.distance > b.distance; });
     for (ParticleSystem* p : ParticleSystem::all_active())
         if (!p->particles().empty()) v.particles.push_back(p);
     for (TrailRenderer* t : TrailRenderer::all_active())
@@ -143,9 +151,11 @@ void Renderer::render() {
     stats_.lights = static_cast<int>(view_.lights.size());
     stats_.pixel_lights = std::min(stats_.lights, q.pixel_light_count());
     stats_.particles = 0;
-    for (auto* p : view_.particles) stats_.particles += static_cast<int>(p->particles().size());
+    for (auto* p : view_.particles)
+        stats_.particles += static_cast<int>(p->particles().size());
     stats_.trail_points = 0;
-    for (auto* t : view_.trails) stats_.trail_points += static_cast<int>(t->points().size());
+    for (auto* t : view_.trails)
+        stats_.trail_points += static_cast<int>(t->points().size());
     stats_.ui_items = static_cast<int>(ui_.items.size());
     stats_.shadow_map = view_.shadows;
 }
@@ -153,11 +163,14 @@ void Renderer::render() {
 void Renderer::run_light_commands(const Light& light, GlobalTexture current) {
     for (auto& [event, cb] : light.command_buffers()) {
         if (event != LightEvent::after_shadow_map || !cb) continue;
-        for (auto& c : cb->commands()) globals_[c.name] = current;
+        for (auto& c : cb->commands())
+            globals_[c.name] = current;
     }
 }
 
-void Renderer::scene_unloading(Scene&) { render_settings().reset(); }
+void Renderer::scene_unloading(Scene&) {
+    render_settings().reset();
+}
 
 std::optional<GlobalTexture> Renderer::global_texture(std::string_view name) const {
     auto it = globals_.find(name);
@@ -166,7 +179,8 @@ std::optional<GlobalTexture> Renderer::global_texture(std::string_view name) con
 }
 
 Result<Image> Renderer::read_pixels() {
-    return Error{"this run draws nothing (headless): screenshots need the window (run without --headless)"};
+    return Error{
+        "this run draws nothing (headless): screenshots need the window (run without --headless)"};
 }
 
 Status Renderer::screenshot(const std::filesystem::path& file) {
@@ -184,7 +198,9 @@ std::unique_ptr<Renderer>& slot() {
 }
 } // namespace
 
-void install(std::unique_ptr<Renderer> r) { slot() = std::move(r); }
+void install(std::unique_ptr<Renderer> r) {
+    slot() = std::move(r);
+}
 
 Renderer& current() {
     if (!slot()) slot() = std::make_unique<NullRenderer>();

@@ -53,13 +53,13 @@ struct FrameView {
     const Camera* camera = nullptr;
     Mat4 view{1}, projection{1};
     Vec3 eye{0};
-    std::vector<Item> opaque;      ///< front to back
-    std::vector<Item> transparent; ///< back to front
-    std::vector<Item> casters;     ///< shadow casters near the camera
+    std::vector<Item> opaque;         ///< front to back
+    std::vector<Item> transparent;    ///< back to front
+    std::vector<Item> casters;        ///< shadow casters near the camera
     std::vector<const Light*> lights; ///< the sun first, then by importance
     const Light* sun = nullptr;
-    bool shadows = false;          ///< a shadow map is rendered this frame
-    Mat4 shadow_matrix{1};         ///< world to the sun's shadow clip space
+    bool shadows = false;  ///< a shadow map is rendered this frame
+    Mat4 shadow_matrix{1}; ///< world to the sun's shadow clip space
     std::vector<const ParticleSystem*> particles;
     std::vector<const TrailRenderer*> trails;
     const Material* skybox = nullptr;
@@ -68,9 +68,9 @@ struct FrameView {
 
 struct RenderStats {
     uint64_t frames = 0;
-    int drawn = 0;    ///< meshes drawn last frame
-    int culled = 0;   ///< meshes outside the view last frame
-    int casters = 0;  ///< meshes in the shadow map last frame
+    int drawn = 0;   ///< meshes drawn last frame
+    int culled = 0;  ///< meshes outside the view last frame
+    int casters = 0; ///< meshes in the shadow map last frame
     int lights = 0;
     int pixel_lights = 0;
     int particles = 0;
@@ -132,7 +132,9 @@ public:
     bool draws() const override { return false; }
 
 protected:
-    GlobalTexture render_shadow_map(const FrameView&) override { return {GlobalTexture::Kind::shadow_map, 1}; }
+    GlobalTexture render_shadow_map(const FrameView&) override {
+        return {GlobalTexture::Kind::shadow_map, 1};
+    }
     void draw(const FrameView&, const UiDrawList&) override {}
 };
 

@@ -18,7 +18,7 @@ class SetShadowMapAsGlobalTexture : public Component {
     SKY_COMPONENT(SetShadowMapAsGlobalTexture)
 public:
     std::string textureSemanticName = "_SunCascadedShadowMap";
-    Ref<Light> lightComponent;     ///< the light on the same object, taken when enabled
+    Ref<Light> lightComponent;      ///< the light on the same object, taken when enabled
     CommandBufferRef commandBuffer; ///< recorded when enabled, cleared when disabled
 
     void on_enable() override;

@@ -1,10 +1,9 @@
 #include "platform/render/texture.h"
 
-#include <stb_image.h>
-#include <stb_image_write.h>
-
 #include <algorithm>
 #include <cmath>
+#include <stb_image.h>
+#include <stb_image_write.h>
 
 namespace sky {
 
@@ -21,7 +20,9 @@ float hash(int x, int y) {
 
 void put(Image& im, int x, int y, float r, float g, float b, float a = 1) {
     uint8_t* p = im.pixel(x, y);
-    auto c = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    auto c = [](float v) {
+        return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+    };
     p[0] = c(r);
     p[1] = c(g);
     p[2] = c(b);
@@ -55,7 +56,11 @@ Image road() {
         const bool edge = (u > 0.04f && u < 0.08f) || (u > 0.92f && u < 0.96f);
         const bool centre = std::fabs(u - 0.5f) < 0.015f && std::fmod(v, 0.5f) < 0.25f;
         if (edge || centre) r = g = b = 0.92f;
-        if (u < 0.02f || u > 0.98f) { r = 0.85f; g = 0.15f; b = 0.12f; }
+        if (u < 0.02f || u > 0.98f) {
+            r = 0.85f;
+            g = 0.15f;
+            b = 0.12f;
+        }
     });
 }
 
@@ -74,8 +79,9 @@ Image arrows() {
 } // namespace
 
 const std::vector<std::string_view>& generated_texture_names() {
-    static const std::vector<std::string_view> names = {"white",  "checker", "road",  "arrows", "stripes", "grass",
-                                                        "concrete", "tyre",  "metal", "particle", "grid", "circle"};
+    static const std::vector<std::string_view> names = {
+        "white",    "checker", "road",  "arrows",   "stripes", "grass",
+        "concrete", "tyre",    "metal", "particle", "grid",    "circle"};
     return names;
 }
 
@@ -107,7 +113,8 @@ Result<Image> make_texture(std::string_view name, const std::filesystem::path& c
         });
     if (name == "concrete")
         return paint([](float, float, int x, int y, float& r, float& g, float& b, float&) {
-            const float n = 0.8f + 0.15f * hash(x / 2, y / 2) + ((x % 64 == 0 || y % 64 == 0) ? -0.25f : 0.0f);
+            const float n =
+                0.8f + 0.15f * hash(x / 2, y / 2) + ((x % 64 == 0 || y % 64 == 0) ? -0.25f : 0.0f);
             r = g = b = n;
         });
     if (name == "tyre")
@@ -157,7 +164,8 @@ std::vector<Image> mip_chain(const Image& base) {
                     int sum = 0;
                     for (int j = 0; j < 2; ++j)
                         for (int i = 0; i < 2; ++i)
-                            sum += a.pixel(std::min(x * 2 + i, a.width - 1), std::min(y * 2 + j, a.height - 1))[c];
+                            sum += a.pixel(std::min(x * 2 + i, a.width - 1),
+                                           std::min(y * 2 + j, a.height - 1))[c];
                     b.pixel(x, y)[c] = static_cast<uint8_t>((sum + 2) / 4);
                 }
         out.push_back(std::move(b));
@@ -166,8 +174,10 @@ std::vector<Image> mip_chain(const Image& base) {
 }
 
 Status write_png(const std::filesystem::path& file, const Image& image) {
-    if (image.width <= 0 || image.height <= 0) return Error{"cannot write " + file.string() + ": empty image"};
-    if (!stbi_write_png(file.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4))
+    if (image.width <= 0 || image.height <= 0)
+        return Error{"cannot write " + file.string() + ": empty image"};
+    if (!stbi_write_png(file.c_str(), image.width, image.height, 4, image.rgba.data(),
+                        image.width * 4))
         return Error{"cannot write " + file.string()};
     return {};
 }
@@ -175,7 +185,9 @@ Status write_png(const std::filesystem::path& file, const Image& image) {
 Result<Image> read_png(const std::filesystem::path& file) {
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 4);
-    if (!data) return Error{"cannot read image " + file.string() + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "?")};
+    if (!data)
+        return Error{"cannot read image " + file.string() + ": " +
+                     (stbi_failure_reason() ? stbi_failure_reason() : "?")};
     Image im;
     im.width = w;
     im.height = h;

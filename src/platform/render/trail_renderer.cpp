@@ -8,7 +8,9 @@ namespace sky {
 
 using Trails = detail::ActiveList<TrailRenderer>;
 
-const std::vector<TrailRenderer*>& TrailRenderer::all_active() { return Trails::list(); }
+const std::vector<TrailRenderer*>& TrailRenderer::all_active() {
+    return Trails::list();
+}
 
 // A trail shown again starts where its object is now, not where it was hidden.
 void TrailRenderer::on_enable() {
@@ -23,19 +25,20 @@ void TrailRenderer::on_disable() {
 
 Color TrailRenderer::color_at(float t) const {
     auto mix = [t](float a, float b) { return a + (b - a) * t; };
-    return {mix(startColor.r, endColor.r), mix(startColor.g, endColor.g), mix(startColor.b, endColor.b),
-            mix(startColor.a, endColor.a)};
+    return {mix(startColor.r, endColor.r), mix(startColor.g, endColor.g),
+            mix(startColor.b, endColor.b), mix(startColor.a, endColor.a)};
 }
 
 void TrailRenderer::late_update() {
     const double now = engine().clock().game_time;
-    while (!points_.empty() && now - points_.front().born > time) points_.pop_front();
+    while (!points_.empty() && now - points_.front().born > time)
+        points_.pop_front();
     if (!emitting) return;
     const Vec3 p = transform().position();
     // The newest point follows the object; once it is minVertexDistance from the point before
     // it, it stays there and a new one follows.
-    if (points_.size() >= 2 &&
-        glm::distance(points_[points_.size() - 2].position, points_.back().position) < minVertexDistance) {
+    if (points_.size() >= 2 && glm::distance(points_[points_.size() - 2].position,
+                                             points_.back().position) < minVertexDistance) {
         points_.back() = {p, now};
         return;
     }

@@ -15,9 +15,9 @@ template <typename T> class TypeBuilder;
 class TrailRenderer : public Component {
     SKY_COMPONENT(TrailRenderer)
 public:
-    float time = 0.6f;             ///< seconds a point lives
-    float startWidth = 0.35f;      ///< at the object
-    float endWidth = 0.0f;         ///< at the oldest point
+    float time = 0.6f;        ///< seconds a point lives
+    float startWidth = 0.35f; ///< at the object
+    float endWidth = 0.0f;    ///< at the oldest point
     Color startColor{0.5f, 0.85f, 1, 0.9f};
     Color endColor{0.2f, 0.4f, 1, 0};
     float minVertexDistance = 0.1f; ///< metres between recorded points

@@ -10,7 +10,9 @@ namespace sky {
 
 namespace {
 
-Vec4 px(const ScreenRect& r) { return {r.x, r.y, r.w, r.h}; }
+Vec4 px(const ScreenRect& r) {
+    return {r.x, r.y, r.w, r.h};
+}
 
 Color shade(Color c, const CanvasItem& it) {
     return {c.r * it.tint.r, c.g * it.tint.g, c.b * it.tint.b, c.a * it.tint.a * it.alpha};
@@ -18,10 +20,14 @@ Color shade(Color c, const CanvasItem& it) {
 
 UiDrawItem::Fill fill_of(FillMethod m) {
     switch (m) {
-    case FillMethod::horizontal: return UiDrawItem::Fill::horizontal;
-    case FillMethod::vertical: return UiDrawItem::Fill::vertical;
-    case FillMethod::radial: return UiDrawItem::Fill::radial;
-    default: return UiDrawItem::Fill::none;
+    case FillMethod::horizontal:
+        return UiDrawItem::Fill::horizontal;
+    case FillMethod::vertical:
+        return UiDrawItem::Fill::vertical;
+    case FillMethod::radial:
+        return UiDrawItem::Fill::radial;
+    default:
+        return UiDrawItem::Fill::none;
     }
 }
 
@@ -36,14 +42,16 @@ void add_canvas_items(const Engine& engine, UiDrawList& list) {
         };
         switch (it.kind) {
         case CanvasItem::Kind::image: {
-            UiDrawItem& d = add(list.rect(px(it.rect), shade(it.image->color, it), it.image->sprite));
+            UiDrawItem& d =
+                add(list.rect(px(it.rect), shade(it.image->color, it), it.image->sprite));
             d.fill_method = fill_of(it.image->fillMethod);
             d.fill = it.image->fill_amount();
             break;
         }
         case CanvasItem::Kind::text: {
             const Text& t = *it.text;
-            UiDrawItem& d = add(list.text(px(it.rect), t.text, t.fontSize * it.pixels_per_unit, shade(t.color, it), t.align_x()));
+            UiDrawItem& d = add(list.text(px(it.rect), t.text, t.fontSize * it.pixels_per_unit,
+                                          shade(t.color, it), t.align_x()));
             d.align_y = t.align_y();
             break;
         }

@@ -12,16 +12,17 @@ namespace sky {
 struct UiDrawItem {
     enum class Kind { rect, text } kind = Kind::rect;
     enum class Fill { none, horizontal, vertical, radial };
-    Vec4 rect{0, 0, 0, 0};  ///< x, y (top left), width, height; pixels
+    Vec4 rect{0, 0, 0, 0};   ///< x, y (top left), width, height; pixels
     Vec4 clip{0, 0, -1, -1}; ///< nothing outside this is drawn; a negative width: no clip
     Color color{1, 1, 1, 1};
-    std::string sprite;     ///< rect: a texture name (see texture.h); empty: plain colour
+    std::string sprite; ///< rect: a texture name (see texture.h); empty: plain colour
     Fill fill_method = Fill::none;
-    float fill = 1;         ///< the drawn part 0..1: from the left, from the bottom, or clockwise from the top
-    std::string text;       ///< text: UTF-8, lines split at '\n'
-    float font_size = 24;   ///< text: line height in pixels
-    float align_x = 0;      ///< text: 0 left, 0.5 centre, 1 right
-    float align_y = 0.5f;   ///< text: 0 bottom, 0.5 middle, 1 top
+    float fill =
+        1; ///< the drawn part 0..1: from the left, from the bottom, or clockwise from the top
+    std::string text;     ///< text: UTF-8, lines split at '\n'
+    float font_size = 24; ///< text: line height in pixels
+    float align_x = 0;    ///< text: 0 left, 0.5 centre, 1 right
+    float align_y = 0.5f; ///< text: 0 bottom, 0.5 middle, 1 top
     bool bold = false;
 };
 
@@ -36,7 +37,8 @@ struct UiDrawList {
         i.sprite = std::move(sprite);
         return i;
     }
-    UiDrawItem& text(Vec4 r, std::string s, float size, Color c, float align_x = 0.5f, bool bold = false) {
+    UiDrawItem& text(Vec4 r, std::string s, float size, Color c, float align_x = 0.5f,
+                     bool bold = false) {
         UiDrawItem& i = items.emplace_back();
         i.kind = UiDrawItem::Kind::text;
         i.rect = r;

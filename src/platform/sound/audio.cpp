@@ -46,7 +46,9 @@ std::unique_ptr<AudioBackend>& slot() {
 }
 } // namespace
 
-void install(std::unique_ptr<AudioBackend> b) { slot() = std::move(b); }
+void install(std::unique_ptr<AudioBackend> b) {
+    slot() = std::move(b);
+}
 
 AudioBackend& current() {
     if (!slot()) slot() = std::make_unique<NullAudio>();

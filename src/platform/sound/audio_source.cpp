@@ -13,7 +13,9 @@ std::vector<AudioSource*>& active() {
 }
 } // namespace
 
-const std::vector<AudioSource*>& AudioSource::all_active() { return active(); }
+const std::vector<AudioSource*>& AudioSource::all_active() {
+    return active();
+}
 
 void AudioSource::Play() {
     AudioBackend& b = sound::current();
@@ -28,12 +30,16 @@ void AudioSource::Stop() {
     voice_ = 0;
 }
 
-bool AudioSource::isPlaying() const { return voice_ && sound::current().playing(voice_); }
+bool AudioSource::isPlaying() const {
+    return voice_ && sound::current().playing(voice_);
+}
 
-void AudioSource::awake() {}
+void AudioSource::awake() {
+}
 
 void AudioSource::on_enable() {
-    if (std::find(active().begin(), active().end(), this) == active().end()) active().push_back(this);
+    if (std::find(active().begin(), active().end(), this) == active().end())
+        active().push_back(this);
     if (playOnAwake) Play();
 }
 

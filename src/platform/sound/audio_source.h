@@ -14,7 +14,7 @@ class AudioSource : public Component {
     SKY_COMPONENT(AudioSource)
 public:
     ClipRef clip;
-    float volume = 1;         ///< 0..1 (values outside are clamped when heard)
+    float volume = 1; ///< 0..1 (values outside are clamped when heard)
     bool loop = false;
     bool playOnAwake = false; ///< starts when its object is first active
 

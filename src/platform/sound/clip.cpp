@@ -27,7 +27,8 @@ ClipRef ClipLibrary::find(std::string_view name) const {
 
 std::vector<std::string> ClipLibrary::names() const {
     std::vector<std::string> out;
-    for (auto& [n, c] : clips_) out.push_back(n);
+    for (auto& [n, c] : clips_)
+        out.push_back(n);
     return out;
 }
 
@@ -36,7 +37,8 @@ void add_builtin_clips() {
     if (done) return;
     done = true;
     ClipLibrary& lib = ClipLibrary::global();
-    for (const synth::Recipe& r : synth::recipes()) lib.add(r.name, r.make);
+    for (const synth::Recipe& r : synth::recipes())
+        lib.add(r.name, r.make);
 }
 
 std::string FieldCodec<ClipRef>::check(const Json& v, const CheckContext&) {
@@ -44,7 +46,8 @@ std::string FieldCodec<ClipRef>::check(const Json& v, const CheckContext&) {
     if (!v.is_string()) return "expected a sound clip name or null, got " + detail::json_kind(v);
     if (ClipLibrary::global().find(v.get<std::string>())) return "";
     std::string known;
-    for (auto& n : ClipLibrary::global().names()) known += (known.empty() ? "" : ", ") + n;
+    for (auto& n : ClipLibrary::global().names())
+        known += (known.empty() ? "" : ", ") + n;
     return "no sound clip named '" + v.get<std::string>() + "' (known: " + known + ")";
 }
 

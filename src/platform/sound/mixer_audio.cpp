@@ -4,14 +4,14 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-
 #include <algorithm>
 #include <cstring>
 
 namespace sky {
 
 Result<std::unique_ptr<MixerAudio>> MixerAudio::open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Error{std::string("no sound device: ") + SDL_GetError()};
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return Error{std::string("no sound device: ") + SDL_GetError()};
     if (Mix_OpenAudio(AudioClip::sample_rate, AUDIO_S16SYS, 2, 1024) != 0) {
         std::string why = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -23,7 +23,8 @@ Result<std::unique_ptr<MixerAudio>> MixerAudio::open() {
 
 MixerAudio::~MixerAudio() {
     Mix_HaltChannel(-1);
-    for (auto& [clip, c] : chunks_) Mix_FreeChunk(c);
+    for (auto& [clip, c] : chunks_)
+        Mix_FreeChunk(c);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -90,7 +91,8 @@ void MixerAudio::stop(Voice v) {
 
 void MixerAudio::set_volume(Voice v, float volume) {
     const int ch = channel_of(v);
-    if (ch >= 0) Mix_Volume(ch, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
+    if (ch >= 0)
+        Mix_Volume(ch, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
 }
 
 bool MixerAudio::playing(Voice v) const {

@@ -19,7 +19,8 @@ TEST(InputTest, KeyNamesRoundTripAndUnknownNamesAreNone) {
         const Key k = static_cast<Key>(i);
         ASSERT_EQ(key_from_name(key_name(k)), k) << key_name(k);
     }
-    for (const char* n : {"Escape", "CapsLock", "X", "JoystickButton1", "JoystickButton7", "LeftArrow"})
+    for (const char* n :
+         {"Escape", "CapsLock", "X", "JoystickButton1", "JoystickButton7", "LeftArrow"})
         EXPECT_TRUE(key_from_name(n)) << n;
     EXPECT_FALSE(key_from_name("escape")) << "names are exact";
     EXPECT_FALSE(key_from_name("JoystickButton20"));
@@ -54,14 +55,16 @@ TEST(InputTest, EngineAxesFollowKeysAndTheStickEasingInAndSnappingThroughZero) {
     in.begin_frame(frame);
     EXPECT_FLOAT_EQ(in.axis_raw("Horizontal"), 1);
     EXPECT_NEAR(in.axis("Horizontal"), 3 * frame, 1e-6) << "eases in at 3 a second";
-    for (int i = 0; i < 20; ++i) in.begin_frame(frame);
+    for (int i = 0; i < 20; ++i)
+        in.begin_frame(frame);
     EXPECT_FLOAT_EQ(in.axis("Horizontal"), 1) << "full after a third of a second";
     in.set_key(Key::D, false);
     in.set_key(Key::LeftArrow, true);
     in.begin_frame(frame);
     EXPECT_NEAR(in.axis("Horizontal"), -3 * frame, 1e-6) << "reversing starts again from zero";
     in.set_key(Key::LeftArrow, false);
-    for (int i = 0; i < 20; ++i) in.begin_frame(frame);
+    for (int i = 0; i < 20; ++i)
+        in.begin_frame(frame);
     EXPECT_FLOAT_EQ(in.axis("Horizontal"), 0);
 
     in.set_key(Key::W, true);
@@ -81,7 +84,8 @@ TEST(InputTest, PointerEventsReachTheSinkInOrderAtTheStartOfTheFrame) {
     Input in;
     std::vector<std::string> got;
     in.set_pointer_sink([&](const DevicePointerEvent& e) {
-        got.push_back(std::to_string(static_cast<int>(e.kind)) + "@" + std::to_string(static_cast<int>(e.position.x)));
+        got.push_back(std::to_string(static_cast<int>(e.kind)) + "@" +
+                      std::to_string(static_cast<int>(e.position.x)));
     });
     in.pointer({DevicePointerEvent::Kind::down, {10, 20}, 0});
     in.pointer({DevicePointerEvent::Kind::move, {30, 20}, 0});
@@ -90,7 +94,8 @@ TEST(InputTest, PointerEventsReachTheSinkInOrderAtTheStartOfTheFrame) {
     EXPECT_THAT(got, ::testing::ElementsAre("0@10", "2@30"));
     EXPECT_TRUE(in.pointer_held());
     EXPECT_EQ(in.pointer_position(), Vec2(30, 20));
-    in.set_pointer_sink([](const DevicePointerEvent&) { throw std::runtime_error("a broken handler"); });
+    in.set_pointer_sink(
+        [](const DevicePointerEvent&) { throw std::runtime_error("a broken handler"); });
     in.pointer({DevicePointerEvent::Kind::up, {30, 20}, 0});
     in.begin_frame(frame); // logged, not thrown
     EXPECT_FALSE(in.pointer_held());
@@ -130,9 +135,11 @@ TEST_F(SdlInputTest, KeyboardAndGamepadEventsBecomeTheGamesKeys) {
         {pad(SDL_CONTROLLER_BUTTON_START, true), Key::JoystickButton7},
         {pad(SDL_CONTROLLER_BUTTON_A, true), Key::JoystickButton0},
     };
-    for (const Case& c : cases) sdl.handle(c.e);
+    for (const Case& c : cases)
+        sdl.handle(c.e);
     in.begin_frame(frame);
-    for (const Case& c : cases) EXPECT_TRUE(in.key_down(c.k)) << key_name(c.k);
+    for (const Case& c : cases)
+        EXPECT_TRUE(in.key_down(c.k)) << key_name(c.k);
 
     sdl.handle(key(SDLK_x, true, /*repeat*/ true));
     sdl.handle(pad(SDL_CONTROLLER_BUTTON_START, false));

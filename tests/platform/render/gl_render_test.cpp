@@ -44,11 +44,14 @@ protected:
         EXPECT_TRUE(im.ok()) << im.error().message;
         if (!im.ok()) return {};
         if (!image_dir().empty() && !save_as.empty())
-            EXPECT_TRUE(write_png(std::filesystem::path(image_dir()) / (save_as + ".png"), im.value()).ok());
+            EXPECT_TRUE(
+                write_png(std::filesystem::path(image_dir()) / (save_as + ".png"), im.value())
+                    .ok());
         return std::move(im).value();
     }
     static Rgb at(const Image& im, Vec2 p) {
-        const uint8_t* px = im.pixel(std::clamp(static_cast<int>(p.x), 0, im.width - 1), std::clamp(static_cast<int>(p.y), 0, im.height - 1));
+        const uint8_t* px = im.pixel(std::clamp(static_cast<int>(p.x), 0, im.width - 1),
+                                     std::clamp(static_cast<int>(p.y), 0, im.height - 1));
         return {px[0], px[1], px[2]};
     }
     /// The image pixel (y down) where a world point shows.
@@ -111,8 +114,10 @@ TEST_P(GlShadowTest, ShadowsAppearOnlyWhereTheShadowMapIsPublishedUnderTheShader
     const Image im = frame(publish ? "shadow_published" : "shadow_unpublished");
     const Rgb under = at(im, where(cam, {0, 0, -0.6f}));
     const Rgb open = at(im, where(cam, {3, 0, -0.6f}));
-    if (publish) EXPECT_LT(under.luma() + 40, open.luma()) << "the box's shadow darkens the ground under it";
-    else EXPECT_NEAR(under.luma(), open.luma(), 12) << "no published shadow map, no shadow";
+    if (publish)
+        EXPECT_LT(under.luma() + 40, open.luma()) << "the box's shadow darkens the ground under it";
+    else
+        EXPECT_NEAR(under.luma(), open.luma(), 12) << "no published shadow map, no shadow";
     EXPECT_EQ(renderer->global_texture(sun_shadow_texture).has_value(), publish);
 }
 INSTANTIATE_TEST_SUITE_P(PublishedOrNot, GlShadowTest, ::testing::Bool());
@@ -131,7 +136,9 @@ TEST_F(GlRenderTest, EachSkyboxGivesItsOwnSkyAndCanBeSwitchedBetweenFrames) {
         EXPECT_GE(seen.back().b, std::min(c.b, h.b) * 255 - 25) << name;
         EXPECT_LE(seen.back().b, std::max(c.b, h.b) * 255 + 25) << name;
     }
-    auto differ = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60; };
+    auto differ = [](Rgb a, Rgb b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60;
+    };
     EXPECT_TRUE(differ(seen[0], seen[1]));
     EXPECT_TRUE(differ(seen[1], seen[2]));
     EXPECT_TRUE(differ(seen[0], seen[2]));
@@ -147,7 +154,8 @@ TEST_F(GlRenderTest, PerPixelLightCountZeroTakesAwayTheSunsHighlight) {
         int best = 0;
         const Vec2 c = where(cam, {0, 0, 0});
         for (int dy = -30; dy <= 30; ++dy)
-            for (int dx = -30; dx <= 30; ++dx) best = std::max(best, at(im, {c.x + dx, c.y + dy}).luma());
+            for (int dx = -30; dx <= 30; ++dx)
+                best = std::max(best, at(im, {c.x + dx, c.y + dy}).luma());
         return best;
     };
     quality_settings().set_pixel_light_count(1);

@@ -13,10 +13,13 @@ class MaterialTest : public RenderFixture {
 protected:
     std::string scene_with(const std::string& material_json) {
         return R"({"scene":"m","objects":[
-            {"name":"A","components":[{"type":"MeshRenderer","fields":{"material":)" + material_json + R"(}}]},
+            {"name":"A","components":[{"type":"MeshRenderer","fields":{"material":)" +
+               material_json + R"(}}]},
             {"name":"B","components":[{"type":"MeshRenderer","fields":{"material":"RoadArrows"}}]}]})";
     }
-    MeshRenderer& renderer_of(const std::string& name) { return *engine.find_path(name)->get_component<MeshRenderer>(); }
+    MeshRenderer& renderer_of(const std::string& name) {
+        return *engine.find_path(name)->get_component<MeshRenderer>();
+    }
 };
 
 TEST_F(MaterialTest, LibraryMaterialsAreSharedSoScrollingOneScrollsEveryRoadThatUsesIt) {
@@ -30,14 +33,17 @@ TEST_F(MaterialTest, LibraryMaterialsAreSharedSoScrollingOneScrollsEveryRoadThat
 }
 
 TEST_F(MaterialTest, InlineMaterialsStartFromABaseAndBelongToTheirComponent) {
-    load_json(scene_with(R"({"base":"CarPaint","color":"#2060e0","offsets":{"_MainTex":[0.25,0],"_Glow":[0,1]}})"));
+    load_json(scene_with(
+        R"({"base":"CarPaint","color":"#2060e0","offsets":{"_MainTex":[0.25,0],"_Glow":[0,1]}})"));
     const Material& m = *renderer_of("A").material;
     const Material& base = *MaterialLibrary::global().find("CarPaint");
     EXPECT_NE(&m, &base);
     EXPECT_NEAR(m.color.b, 0xe0 / 255.0f, 1e-6f);
-    EXPECT_EQ(m.smoothness, base.smoothness) << "what the inline material leaves out comes from its base";
+    EXPECT_EQ(m.smoothness, base.smoothness)
+        << "what the inline material leaves out comes from its base";
     EXPECT_EQ(m.texture_offset("_MainTex"), Vec2(0.25f, 0));
-    EXPECT_EQ(m.texture_offset("_Glow"), Vec2(0, 1)) << "custom texture names keep their own offsets";
+    EXPECT_EQ(m.texture_offset("_Glow"), Vec2(0, 1))
+        << "custom texture names keep their own offsets";
     EXPECT_EQ(m.texture_offset("_DetailTex"), Vec2(0, 0));
     // The field reads back as it was meant: the library one by name, an inline one in full.
     const FieldInfo* f = type_of<MeshRenderer>().find_field("material");
@@ -79,10 +85,12 @@ TEST_F(MaterialTest, BadMaterialsAreRefusedWithTheObjectFieldAndReason) {
 }
 
 TEST_F(MaterialTest, TheThreeSkyboxesAreLibraryMaterialsWithDifferentSkies) {
-    const MaterialRef a = MaterialLibrary::global().find("Skybox_mat1"), b = MaterialLibrary::global().find("Skybox_mat2"),
+    const MaterialRef a = MaterialLibrary::global().find("Skybox_mat1"),
+                      b = MaterialLibrary::global().find("Skybox_mat2"),
                       c = MaterialLibrary::global().find("Skybox_mat3");
     ASSERT_TRUE(a && b && c);
-    for (const MaterialRef& m : {a, b, c}) EXPECT_EQ(m->shader, ShaderKind::skybox) << m->name;
+    for (const MaterialRef& m : {a, b, c})
+        EXPECT_EQ(m->shader, ShaderKind::skybox) << m->name;
     EXPECT_NE(a->sky_top, b->sky_top);
     EXPECT_NE(b->sky_top, c->sky_top);
     EXPECT_EQ(render_settings().skybox, a) << "the default sky";

@@ -3,10 +3,9 @@
 
 #include "platform/render/mesh.h"
 
+#include <cmath>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 using namespace sky;
 
@@ -18,14 +17,22 @@ bool has_vertex_near(const Mesh& m, Vec3 p, float tol = 1e-3f) {
     return false;
 }
 
-
 TEST(MeshTest, EveryKindIsClosedUnderItsIndicesWithUnitNormalsAndOutwardWinding) {
     const std::vector<MeshSpec> specs = {
-        {"box", {1, 2, 3}},           {"wedge", {2, 1, 4}},         {"cylinder", {1, 2, 1}},
-        {"cone", {1, 2, 1}},          {"sphere", {2, 2, 2}},        {"quad", {10, 1, 10}},
-        {"road", {8, 0.5f, 20}},      {"ramp", {8, 3, 12}},         {"curve", {8, 0.5f, 1}, {20, 90, 16, 0}},
-        {"curve", {8, 0.5f, 1}, {20, -45, 8, 0}},                   {"loop", {6, 0.5f, 1}, {10, 0, 48, 0}},
-        {"car_body", {1.8f, 1.3f, 4}}, {"wheel", {0.3f, 0.7f, 0.7f}}, {"coin", {1, 1, 0.1f}},
+        {"box", {1, 2, 3}},
+        {"wedge", {2, 1, 4}},
+        {"cylinder", {1, 2, 1}},
+        {"cone", {1, 2, 1}},
+        {"sphere", {2, 2, 2}},
+        {"quad", {10, 1, 10}},
+        {"road", {8, 0.5f, 20}},
+        {"ramp", {8, 3, 12}},
+        {"curve", {8, 0.5f, 1}, {20, 90, 16, 0}},
+        {"curve", {8, 0.5f, 1}, {20, -45, 8, 0}},
+        {"loop", {6, 0.5f, 1}, {10, 0, 48, 0}},
+        {"car_body", {1.8f, 1.3f, 4}},
+        {"wheel", {0.3f, 0.7f, 0.7f}},
+        {"coin", {1, 1, 0.1f}},
     };
     for (const MeshSpec& s : specs) {
         SCOPED_TRACE(s.kind);
@@ -34,15 +41,18 @@ TEST(MeshTest, EveryKindIsClosedUnderItsIndicesWithUnitNormalsAndOutwardWinding)
         const Mesh& m = r.value();
         ASSERT_GT(m.triangle_count(), 0u);
         ASSERT_EQ(m.indices.size() % 3, 0u);
-        for (uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size());
+        for (uint32_t i : m.indices)
+            ASSERT_LT(i, m.vertices.size());
         int against = 0;
         for (size_t t = 0; t < m.indices.size(); t += 3) {
-            const Vertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]], &c = m.vertices[m.indices[t + 2]];
+            const Vertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]],
+                         &c = m.vertices[m.indices[t + 2]];
             const Vec3 g = glm::cross(b.position - a.position, c.position - a.position);
             ASSERT_GT(glm::length(g), 0) << "no degenerate triangles";
             if (glm::dot(g, a.normal + b.normal + c.normal) <= 0) ++against;
         }
-        EXPECT_EQ(against, 0) << "triangles wind counter-clockwise about their normals (the renderer culls by it)";
+        EXPECT_EQ(against, 0)
+            << "triangles wind counter-clockwise about their normals (the renderer culls by it)";
         for (const Vertex& v : m.vertices) {
             ASSERT_NEAR(glm::length(v.normal), 1, 1e-3f);
             ASSERT_TRUE(std::isfinite(v.uv.x) && std::isfinite(v.uv.y));
@@ -86,7 +96,8 @@ TEST(MeshTest, TrackPiecesStartAtTheOriginWithTheSurfaceOnTopAndEndWhereTheNextO
 
     const float r = 10, shift = 7.2f;
     const Mesh loop = generate_mesh({"loop", {6, t, 1}, {r, shift, 48, 0}}).value();
-    EXPECT_NEAR(loop.bounds_max.y, 2 * r + t, 0.05f) << "the loop's top is its diameter up (plus the thickness)";
+    EXPECT_NEAR(loop.bounds_max.y, 2 * r + t, 0.05f)
+        << "the loop's top is its diameter up (plus the thickness)";
     EXPECT_TRUE(has_vertex_near(loop, {shift - 3, 0, 0}, 1e-2f)) << "it comes out shifted sideways";
     EXPECT_TRUE(has_vertex_near(loop, {-3, 0, 0}, 1e-2f));
     // At the top the driving surface faces down, towards the loop's centre.
@@ -98,7 +109,7 @@ TEST(MeshTest, TrackPiecesStartAtTheOriginWithTheSurfaceOnTopAndEndWhereTheNextO
 
 TEST(MeshTest, UnusableDescriptionsAreErrorsThatSayWhy) {
     struct Case {
-        MeshSpec spec;
+        MeshSpec shape;
         const char* says;
     } cases[] = {
         {{"teapot", {1, 1, 1}}, "unknown mesh kind 'teapot' (known: box, "},
@@ -110,8 +121,8 @@ TEST(MeshTest, UnusableDescriptionsAreErrorsThatSayWhy) {
         {{"sphere", {1, 1, 1}, {INFINITY, 0, 0, 0}}, "unusable parameter"},
     };
     for (const Case& c : cases) {
-        auto r = generate_mesh(c.spec);
-        ASSERT_FALSE(r.ok()) << c.spec.kind;
+        auto r = generate_mesh(c.shape);
+        ASSERT_FALSE(r.ok()) << c.shape.kind;
         EXPECT_THAT(r.error().message, ::testing::HasSubstr(c.says));
     }
 }

@@ -39,7 +39,8 @@ protected:
         if (publish) o.add_component<SetShadowMapAsGlobalTexture>();
         return l;
     }
-    MeshRenderer& mesh(const std::string& name, const std::string& kind, Vec3 size, Vec3 at, const std::string& material) {
+    MeshRenderer& mesh(const std::string& name, const std::string& kind, Vec3 size, Vec3 at,
+                       const std::string& material) {
         GameObject& o = object(name);
         o.transform().local_position = at;
         MeshRenderer& r = o.add_component<MeshRenderer>();
@@ -51,7 +52,9 @@ protected:
 };
 
 /// Offscreen GL tests set the video driver themselves, so they need no display.
-inline void use_offscreen_video() { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
+inline void use_offscreen_video() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+}
 
 /// Where a test may save its images for a person to look at (SKYWAY_TEST_IMAGES), or empty.
 inline std::string image_dir() {

@@ -52,7 +52,8 @@ TEST_F(SceneStateTest, NullRendererKeepsWhatAFrameWouldDrawWithoutDrawingIt) {
     EXPECT_EQ(s.culled, 2) << "behind the camera and beyond its far plane";
     EXPECT_EQ(renderer.last_view().transparent.size(), 1u);
     EXPECT_TRUE(s.shadow_map);
-    EXPECT_EQ(s.casters, 2) << "the box behind the camera still casts into the view; glass casts nothing";
+    EXPECT_EQ(s.casters, 2)
+        << "the box behind the camera still casts into the view; glass casts nothing";
     EXPECT_FALSE(renderer.draws());
     auto px = renderer.read_pixels();
     ASSERT_FALSE(px.ok());
@@ -68,11 +69,13 @@ TEST_F(SceneStateTest, ShadowMapPublisherSetsItsGlobalTextureWhileEnabled) {
     EXPECT_EQ(pub.lightComponent.get(), &light) << "it takes the light on its object";
     ASSERT_EQ(light.command_buffers().size(), 1u);
     EXPECT_EQ(light.command_buffers()[0].first, LightEvent::after_shadow_map);
-    EXPECT_FALSE(renderer.global_texture(sun_shadow_texture)) << "nothing before the first shadow pass";
+    EXPECT_FALSE(renderer.global_texture(sun_shadow_texture))
+        << "nothing before the first shadow pass";
     step();
     auto t = renderer.global_texture(sun_shadow_texture);
     ASSERT_TRUE(t);
-    EXPECT_EQ(t->kind, GlobalTexture::Kind::shadow_map) << "the target current after the shadow pass";
+    EXPECT_EQ(t->kind, GlobalTexture::Kind::shadow_map)
+        << "the target current after the shadow pass";
 
     pub.set_enabled(false);
     EXPECT_TRUE(light.command_buffers().empty()) << "detached";
@@ -123,12 +126,13 @@ TEST_F(SceneStateTest, QualitySettingsClampAndLevelsSetTheirOwnValues) {
     q.set_level(0);
     camera({0, 0, -5}, {0, 0, 0});
     sun();
-    object("Lamp").add_component<Light>().type = "point";
+    object("Lamp").add_component<Light>().type = LightType::point;
     q.set_pixel_light_count(1);
     step();
     EXPECT_EQ(renderer.stats().lights, 2);
     EXPECT_EQ(renderer.stats().pixel_lights, 1);
-    EXPECT_EQ(renderer.last_view().sun, renderer.last_view().lights.front()) << "the sun comes first";
+    EXPECT_EQ(renderer.last_view().sun, renderer.last_view().lights.front())
+        << "the sun comes first";
 }
 
 TEST_F(SceneStateTest, ParticleSystemsPlayStopAndEmitInGameTime) {
@@ -177,7 +181,8 @@ TEST_F(SceneStateTest, ParticlesRepeatForTheSameSeedAndBurstOnPlayUntilTheDurati
     step(60);
     EXPECT_FALSE(a.emitting()) << "a one-shot effect stops emitting after its duration";
     ASSERT_EQ(a.particles().size(), b.particles().size());
-    for (size_t i = 0; i < a.particles().size(); ++i) EXPECT_EQ(a.particles()[i].velocity, b.particles()[i].velocity);
+    for (size_t i = 0; i < a.particles().size(); ++i)
+        EXPECT_EQ(a.particles()[i].velocity, b.particles()[i].velocity);
 }
 
 TEST_F(SceneStateTest, TrailsRecordPointsAsTheirObjectMovesAndForgetThemAfterTheirTime) {
@@ -189,7 +194,8 @@ TEST_F(SceneStateTest, TrailsRecordPointsAsTheirObjectMovesAndForgetThemAfterThe
         step();
     }
     EXPECT_NEAR(static_cast<int>(t.points().size()), 10, 2) << "a point every half metre";
-    EXPECT_EQ(t.points().back().position, t.transform().position()) << "the newest point follows the object";
+    EXPECT_EQ(t.points().back().position, t.transform().position())
+        << "the newest point follows the object";
     step(60);
     EXPECT_LE(t.points().size(), 2u) << "standing still, the old points fade";
     t.game_object().set_active(false);
@@ -208,12 +214,20 @@ TEST_F(SceneStateTest, SceneEnvironmentSetsSkyAndFogAndTheNextSceneStartsFromThe
     EXPECT_FALSE(render_settings().fog);
 }
 
-TEST_F(SceneStateTest, MeshRenderersRefuseUnknownKindsWhenTheSceneIsReadAndBadSizesWhenDrawn) {
-    auto r = parse_scene(R"({"scene":"s","objects":[{"name":"Pot","components":[{"type":"MeshRenderer",
-        "fields":{"mesh":"teapot"}}]}]})", "pot.json");
+TEST_F(SceneStateTest, UnknownMeshAndLightKindsAreRefusedWhenTheSceneIsReadAndBadSizesWhenDrawn) {
+    auto r =
+        parse_scene(R"({"scene":"s","objects":[{"name":"Pot","components":[{"type":"MeshRenderer",
+        "fields":{"mesh":"teapot"}}]}]})",
+                    "pot.json");
     ASSERT_FALSE(r.ok());
     EXPECT_THAT(r.error().message, ::testing::HasSubstr("unknown mesh kind 'teapot'"));
     EXPECT_THAT(r.error().message, ::testing::HasSubstr("Pot"));
+    auto light = parse_scene(R"({"scene":"s","objects":[{"name":"Sun","components":[{"type":"Light",
+        "fields":{"type":"sun"}}]}]})",
+                             "sun.json");
+    ASSERT_FALSE(light.ok());
+    EXPECT_THAT(light.error().message,
+                ::testing::HasSubstr(R"(expected "directional" or "point", got "sun")"));
 
     LogCapture log;
     camera({0, 0, -5}, {0, 0, 0});

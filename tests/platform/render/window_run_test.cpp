@@ -3,16 +3,14 @@
 
 #include "platform/render/texture.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sstream>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +48,8 @@ protected:
         std::ofstream(dir / "scene.json") << scene;
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // A ThreadSanitizer build of the game sets Mesa's own threads aside (see mesa_tsan.cpp).
+        setenv("TSAN_OPTIONS", "suppressions=" SKYWAY_TSAN_SUPPRESSIONS, 1);
     }
     void TearDown() override {
         if (!getenv("SKYWAY_KEEP")) std::filesystem::remove_all(dir);
@@ -59,15 +59,19 @@ protected:
         int code;
         std::string out;
     };
-    Run run(const std::string& args, const std::string& input = "", bool with_stderr = true) {
+    Run run(const std::string& args, const std::string& input = "", bool with_stderr = true,
+            std::string scene = {}) {
         std::ofstream(dir / "in.txt") << input;
-        const std::string cmd = std::string(SKYWAY_BINARY) + " --data-dir " + (dir / "data").string() + " --scene " +
-                                (dir / "scene.json").string() + " " + args + " < " + (dir / "in.txt").string() +
+        if (scene.empty()) scene = (dir / "scene.json").string();
+        const std::string cmd = std::string(SKYWAY_BINARY) + " --data-dir " +
+                                (dir / "data").string() + " --scene " + scene + " " + args + " < " +
+                                (dir / "in.txt").string() +
                                 (with_stderr ? " 2>&1" : " 2>/dev/null");
         FILE* p = popen(cmd.c_str(), "r");
         std::string out;
         std::array<char, 4096> buf;
-        while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+        while (size_t n = fread(buf.data(), 1, buf.size(), p))
+            out.append(buf.data(), n);
         const int status = pclose(p);
         return {WEXITSTATUS(status), out};
     }
@@ -105,20 +109,20 @@ TEST_F(WindowRunTest, ScreenshotAfterTheFramesShowsTheSkyTheCarAndTheLabel) {
 
 TEST_F(WindowRunTest, TheDriverHoldsKeysAndJoysticksAndTakesScreenshotsInTheWindow) {
     const auto shot = dir / "driven.png";
-    const std::string lines = std::string(R"({"cmd":"step","frames":2})") + "\n" +
-                              R"({"cmd":"key","key":"X","down":true})" + "\n" +
-                              R"({"cmd":"key","key":"Hooter"})" + "\n" +
-                              R"({"cmd":"axis","joystick":"Pitch","x":-1,"y":0})" + "\n" +
-                              R"({"cmd":"field","path":"Canvas/Pitch","component":"Joystick","field":"horizontal"})" + "\n" +
-                              R"({"cmd":"axis","joystick":"Nope","x":1})" + "\n" +
-                              R"({"cmd":"step","frames":1})" + "\n" +
-                              R"({"cmd":"screenshot","file":")" + shot.string() + R"("})" + "\n" +
-                              R"({"cmd":"quit"})" + "\n";
+    const std::string lines =
+        std::string(R"({"cmd":"step","frames":2})") + "\n" +
+        R"({"cmd":"key","key":"X","down":true})" + "\n" + R"({"cmd":"key","key":"Hooter"})" + "\n" +
+        R"({"cmd":"axis","joystick":"Pitch","x":-1,"y":0})" + "\n" +
+        R"({"cmd":"field","path":"Canvas/Pitch","component":"Joystick","field":"horizontal"})" +
+        "\n" + R"({"cmd":"axis","joystick":"Nope","x":1})" + "\n" + R"({"cmd":"step","frames":1})" +
+        "\n" + R"({"cmd":"screenshot","file":")" + shot.string() + R"("})" + "\n" +
+        R"({"cmd":"quit"})" + "\n";
     Run r = run("--drive", lines, false);
     ASSERT_EQ(r.code, 0) << r.out;
     std::vector<Json> a;
     std::istringstream in(r.out);
-    for (std::string l; std::getline(in, l);) a.push_back(Json::parse(l));
+    for (std::string l; std::getline(in, l);)
+        a.push_back(Json::parse(l));
     ASSERT_EQ(a.size(), 9u) << r.out;
     EXPECT_EQ(a[1], (Json{{"ok", true}, {"key", "X"}, {"down", true}}));
     EXPECT_FALSE(a[2]["ok"].get<bool>());
@@ -126,14 +130,57 @@ TEST_F(WindowRunTest, TheDriverHoldsKeysAndJoysticksAndTakesScreenshotsInTheWind
     EXPECT_TRUE(a[3]["ok"].get<bool>()) << a[3];
     EXPECT_EQ(a[3]["x"], -1.0);
     EXPECT_EQ(a[4]["value"], -1.0) << "the joystick is held where the driver put it";
-    EXPECT_THAT(a[5].value("error", ""), ::testing::HasSubstr("no active on-screen joystick named 'Nope'"));
+    EXPECT_THAT(a[5].value("error", ""),
+                ::testing::HasSubstr("no active on-screen joystick named 'Nope'"));
     ASSERT_TRUE(a[7]["ok"].get<bool>()) << a[7];
     EXPECT_EQ(a[7]["width"], 1280);
     EXPECT_TRUE(read_png(shot).ok());
 }
 
+// The showcase track: a car with the vehicle package's controller, held on the gas by the driver.
+TEST_F(WindowRunTest, ScreenshotsTakenWhileDrivingShowTheCarMovingOn) {
+    const auto a = dir / "a.png", b = dir / "b.png";
+    const std::string lines =
+        std::string(R"({"cmd":"step","frames":30})") + "\n" +
+        R"({"cmd":"key","key":"W","down":true})" + "\n" + R"({"cmd":"step","frames":90})" + "\n" +
+        R"({"cmd":"pose","path":"Car"})" + "\n" + R"({"cmd":"screenshot","file":")" + a.string() +
+        R"("})" + "\n" + R"({"cmd":"step","frames":60})" + "\n" + R"({"cmd":"pose","path":"Car"})" +
+        "\n" + R"({"cmd":"screenshot","file":")" + b.string() + R"("})" + "\n";
+    Run r = run("--drive", lines, false, std::string(SKYWAY_RENDER_SCENES) + "/showcase.json");
+    ASSERT_EQ(r.code, 0) << r.out;
+    std::vector<Json> ans;
+    std::istringstream in(r.out);
+    for (std::string l; std::getline(in, l);)
+        ans.push_back(Json::parse(l));
+    ASSERT_EQ(ans.size(), 8u) << r.out;
+    for (const Json& x : ans)
+        ASSERT_TRUE(x["ok"].get<bool>()) << x;
+    const float z1 = ans[3]["position"][2].get<float>(), z2 = ans[6]["position"][2].get<float>();
+    EXPECT_GT(z2, z1 + 10) << "a second on the gas takes the car well down the road";
+    auto ia = read_png(a), ib = read_png(b);
+    ASSERT_TRUE(ia.ok() && ib.ok());
+    // The follow camera keeps the car in the middle while the road runs past below it.
+    auto red_in_middle = [](const Image& im) {
+        int red = 0;
+        for (int y = 250; y < 500; ++y)
+            for (int x = 560; x < 720; ++x) {
+                const uint8_t* p = im.pixel(x, y);
+                red += p[0] > 150 && p[1] < 70 && p[2] < 70;
+            }
+        return red;
+    };
+    EXPECT_GT(red_in_middle(ia.value()), 2000);
+    EXPECT_GT(red_in_middle(ib.value()), 2000);
+    long diff = 0;
+    for (int y = 500; y < 720; ++y)
+        for (int x = 400; x < 880; ++x)
+            diff += std::abs(ia.value().pixel(x, y)[0] - ib.value().pixel(x, y)[0]);
+    EXPECT_GT(diff, 100000) << "the road under the car has moved on";
+}
+
 TEST_F(WindowRunTest, HeadlessRunsSayScreenshotsNeedTheWindow) {
-    Run r = run("--headless --drive", std::string(R"({"cmd":"screenshot","file":"x.png"})") + "\n", false);
+    Run r = run("--headless --drive", std::string(R"({"cmd":"screenshot","file":"x.png"})") + "\n",
+                false);
     ASSERT_EQ(r.code, 0);
     const Json a = Json::parse(r.out);
     EXPECT_FALSE(a["ok"].get<bool>());

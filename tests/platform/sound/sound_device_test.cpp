@@ -34,18 +34,22 @@ std::vector<int16_t> record(const std::function<void(MixerAudio&)>& play) {
     std::ifstream in(file, std::ios::binary);
     std::vector<int16_t> s;
     int16_t v;
-    while (in.read(reinterpret_cast<char*>(&v), 2)) s.push_back(v);
+    while (in.read(reinterpret_cast<char*>(&v), 2))
+        s.push_back(v);
     std::filesystem::remove(file);
     return s;
 }
 
 int peak(const std::vector<int16_t>& s) {
     int p = 0;
-    for (int16_t v : s) p = std::max(p, std::abs(static_cast<int>(v)));
+    for (int16_t v : s)
+        p = std::max(p, std::abs(static_cast<int>(v)));
     return p;
 }
 
-void wait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+void wait(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
 
 TEST(SoundDeviceTest, APlayedClipReachesTheDeviceAndVolumeZeroIsSilent) {
     register_sound_types();
@@ -88,7 +92,8 @@ TEST(SoundDeviceTest, NoSoundDeviceMeansSilenceAndOneLogLine) {
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_THAT(log.lines[0], ::testing::HasSubstr("runs silent"));
     register_sound_types();
-    EXPECT_NE(b->play(*ClipLibrary::global().find("Coin"), 1, false), 0u) << "the game goes on playing into silence";
+    EXPECT_NE(b->play(*ClipLibrary::global().find("Coin"), 1, false), 0u)
+        << "the game goes on playing into silence";
 }
 
 } // namespace

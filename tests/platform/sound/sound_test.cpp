@@ -93,20 +93,25 @@ TEST_F(SoundTest, PlayOnAwakeAndOperationsByNameAndNoClip) {
 }
 
 TEST_F(SoundTest, UnknownClipNamesAreRefusedWhenTheSceneIsRead) {
-    auto r = parse_scene(R"({"scene":"s","objects":[{"name":"Horn","components":[{"type":"AudioSource",
-        "fields":{"clip":"Hooter"}}]}]})", "horn.json");
+    auto r =
+        parse_scene(R"({"scene":"s","objects":[{"name":"Horn","components":[{"type":"AudioSource",
+        "fields":{"clip":"Hooter"}}]}]})",
+                    "horn.json");
     ASSERT_FALSE(r.ok());
     EXPECT_THAT(r.error().message, ::testing::HasSubstr("no sound clip named 'Hooter'"));
-    EXPECT_THAT(r.error().message, ::testing::HasSubstr("Coin")) << "the message lists the known clips";
+    EXPECT_THAT(r.error().message, ::testing::HasSubstr("Coin"))
+        << "the message lists the known clips";
     EXPECT_THAT(r.error().message, ::testing::HasSubstr("Horn"));
 }
 
 TEST(ClipTest, EveryBuiltInClipIsAudibleWithinRangeAndTheSameEachTime) {
-    const std::vector<std::string> needed = {"EngineHum", "Coin", "StuntCheer", "Crowd", "Win", "Three", "Two", "One",
-                                             "Go", "Helicopter", "Stealth", "Checkpoint", "Fire", "Firecracker",
-                                             "LED", "Ending", "Music1", "Music2", "Music3", "Music4"};
+    const std::vector<std::string> needed = {
+        "EngineHum", "Coin",   "StuntCheer", "Crowd",   "Win",        "Three", "Two",
+        "One",       "Go",     "Helicopter", "Stealth", "Checkpoint", "Fire",  "Firecracker",
+        "LED",       "Ending", "Music1",     "Music2",  "Music3",     "Music4"};
     register_sound_types();
-    for (const std::string& n : needed) ASSERT_TRUE(ClipLibrary::global().find(n)) << n;
+    for (const std::string& n : needed)
+        ASSERT_TRUE(ClipLibrary::global().find(n)) << n;
     for (const synth::Recipe& r : synth::recipes()) {
         SCOPED_TRACE(r.name);
         const std::vector<int16_t> a = r.make();
@@ -119,7 +124,8 @@ TEST(ClipTest, EveryBuiltInClipIsAudibleWithinRangeAndTheSameEachTime) {
         }
         EXPECT_GT(peak, 8000) << "loud enough to hear";
         EXPECT_LT(peak, 32767) << "no clipping";
-        EXPECT_GT(std::sqrt(energy / static_cast<double>(a.size())), 500) << "not a click in silence";
+        EXPECT_GT(std::sqrt(energy / static_cast<double>(a.size())), 500)
+            << "not a click in silence";
         EXPECT_EQ(a, r.make()) << "synthesis repeats exactly";
     }
     // The music and the engine loop: the end flows into the start without a jump.

@@ -1,10 +1,9 @@
 #include "platform/render/gl/font.h"
 
-#include <stb_rect_pack.h>
-#include <stb_truetype.h>
-
 #include <fstream>
 #include <iterator>
+#include <stb_rect_pack.h>
+#include <stb_truetype.h>
 
 namespace sky {
 
@@ -50,9 +49,12 @@ Result<std::unique_ptr<FontAtlas>> FontAtlas::load(const std::filesystem::path& 
     const char* files[2] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
     for (int i = 0; i < 2; ++i) {
         std::ifstream in(dir / files[i], std::ios::binary);
-        if (!in) return Error{"no font " + (dir / files[i]).string() + " (the fonts-dejavu-core package has it)"};
+        if (!in)
+            return Error{"no font " + (dir / files[i]).string() +
+                         " (the fonts-dejavu-core package has it)"};
         im.ttf[i].assign(std::istreambuf_iterator<char>(in), {});
-        if (!stbtt_InitFont(&im.info[i], im.ttf[i].data(), stbtt_GetFontOffsetForIndex(im.ttf[i].data(), 0)))
+        if (!stbtt_InitFont(&im.info[i], im.ttf[i].data(),
+                            stbtt_GetFontOffsetForIndex(im.ttf[i].data(), 0)))
             return Error{"cannot read the font " + (dir / files[i]).string()};
         int a, d, g;
         stbtt_GetFontVMetrics(&im.info[i], &a, &d, &g);
@@ -108,8 +110,8 @@ float FontAtlas::measure(std::string_view text, float size, bool bold) const {
     return std::max(best, x) * size / pack_size;
 }
 
-std::vector<GlyphQuad> FontAtlas::layout(std::string_view text, Vec4 rect, float size, float align_x, float align_y,
-                                         bool bold) const {
+std::vector<GlyphQuad> FontAtlas::layout(std::string_view text, Vec4 rect, float size,
+                                         float align_x, float align_y, bool bold) const {
     std::vector<GlyphQuad> out;
     const int f = bold ? 1 : 0;
     const Impl& im = *impl_;
@@ -117,7 +119,8 @@ std::vector<GlyphQuad> FontAtlas::layout(std::string_view text, Vec4 rect, float
     std::vector<std::string_view> lines;
     for (size_t start = 0;;) {
         const size_t nl = text.find('\n', start);
-        lines.push_back(text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+        lines.push_back(
+            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
         if (nl == std::string_view::npos) break;
         start = nl + 1;
     }
@@ -130,9 +133,12 @@ std::vector<GlyphQuad> FontAtlas::layout(std::string_view text, Vec4 rect, float
         float px = 0, py = 0;
         for (uint32_t cp : decode_utf8(line)) {
             stbtt_aligned_quad q;
-            stbtt_GetPackedQuad(im.chars[f], atlas_size, atlas_size, glyph_index(cp), &px, &py, &q, 0);
+            stbtt_GetPackedQuad(im.chars[f], atlas_size, atlas_size, glyph_index(cp), &px, &py, &q,
+                                0);
             if (q.x1 > q.x0)
-                out.push_back({{x + q.x0 * s, baseline + q.y0 * s, (q.x1 - q.x0) * s, (q.y1 - q.y0) * s}, {q.s0, q.t0, q.s1, q.t1}});
+                out.push_back(
+                    {{x + q.x0 * s, baseline + q.y0 * s, (q.x1 - q.x0) * s, (q.y1 - q.y0) * s},
+                     {q.s0, q.t0, q.s1, q.t1}});
         }
         baseline += line_h;
     }

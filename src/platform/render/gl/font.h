@@ -33,8 +33,8 @@ public:
     float measure(std::string_view text, float size, bool bold) const;
     /// Quads of `text` placed in `rect` (y down), line by line: `align_x` 0 left .. 1 right,
     /// `align_y` 0 bottom .. 1 top.
-    std::vector<GlyphQuad> layout(std::string_view text, Vec4 rect, float size, float align_x, float align_y,
-                                  bool bold) const;
+    std::vector<GlyphQuad> layout(std::string_view text, Vec4 rect, float size, float align_x,
+                                  float align_y, bool bold) const;
 
 private:
     FontAtlas() = default;

@@ -12,10 +12,9 @@
 #include "platform/render/render_settings.h"
 #include "platform/render/trail_renderer.h"
 
+#include <cstring>
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
-
-#include <cstring>
 #include <unordered_map>
 
 #ifndef SKYWAY_FONT_DIR
@@ -23,13 +22,13 @@
 #endif
 
 namespace sky {
-
 namespace {
 
 // A linked program whose uniform locations are looked up once per name. Names are string
 // literals, so their addresses are the keys.
 struct Program {
     GLuint id = 0;
+    uint64_t frame = 0; ///< the frame whose shared uniforms it holds
     std::vector<std::pair<const char*, GLint>> cache;
     GLint u(const char* name) {
         for (auto& [n, l] : cache)
@@ -40,9 +39,11 @@ struct Program {
     }
 };
 
-Result<GLuint> compile(GLenum kind, const char* src, const char* what) {
+Result<GLuint> compile(GLenum kind, const char* src, const char* what,
+                       const std::string& prelude = {}) {
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
+    const char* parts[2] = {prelude.c_str(), src};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -55,10 +56,11 @@ Result<GLuint> compile(GLenum kind, const char* src, const char* what) {
     return s;
 }
 
-Result<Program> link(const char* vs, const char* fs, const char* what) {
-    auto v = compile(GL_VERTEX_SHADER, vs, what);
+Result<Program> link(const char* vs, const char* fs, const char* what,
+                     const std::string& prelude = {}) {
+    auto v = compile(GL_VERTEX_SHADER, vs, what, prelude);
     if (!v) return v.error();
-    auto f = compile(GL_FRAGMENT_SHADER, fs, what);
+    auto f = compile(GL_FRAGMENT_SHADER, fs, what, prelude);
     if (!f) return f.error();
     Program p;
     p.id = glCreateProgram();
@@ -76,6 +78,25 @@ Result<Program> link(const char* vs, const char* fs, const char* what) {
     }
     return p;
 }
+
+// What a lit draw needs of the lit program; each combination is its own compiled variant.
+struct LitKey {
+    bool lit = true, detail = false, fog = false, sun = false, shadow = false;
+    int pixel_lights = 0, vertex_lights = 0;
+
+    uint32_t bits() const {
+        return (lit ? 1u : 0u) | (detail ? 2u : 0u) | (fog ? 4u : 0u) | (sun ? 8u : 0u) |
+               (shadow ? 16u : 0u) | static_cast<uint32_t>(pixel_lights) << 5 |
+               static_cast<uint32_t>(vertex_lights) << 9;
+    }
+    std::string prelude() const {
+        return "#version 330 core\n#define LIT " + std::to_string(lit) + "\n#define DETAIL " +
+               std::to_string(detail) + "\n#define FOG " + std::to_string(fog) + "\n#define SUN " +
+               std::to_string(sun) + "\n#define SHADOW " + std::to_string(shadow) +
+               "\n#define PIXEL_LIGHTS " + std::to_string(pixel_lights) +
+               "\n#define VERTEX_LIGHTS " + std::to_string(vertex_lights) + "\n";
+    }
+};
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -105,7 +126,12 @@ struct UiVertex {
 struct GlRenderer::Impl {
     Window* window = nullptr;
     Settings settings;
-    Program lit, depth, sky, fx, ui;
+    Program depth, sky, fx, ui;
+    std::unordered_map<uint32_t, Program> lit_variants;
+    uint64_t frame_no = 0;
+    const FrameView* view = nullptr; // the frame being drawn
+    LitKey frame_key;                // this frame's lights, sun, shadow and fog
+    Program* current_lit = nullptr;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<std::string, GpuTexture> textures;
     GLuint shadow_fbo = 0, shadow_tex = 0;
@@ -117,6 +143,7 @@ struct GlRenderer::Impl {
     GLuint font_tex = 0;
     std::vector<FxVertex> fx_verts;
     std::vector<UiVertex> ui_verts;
+    GLuint bound[2] = {0, 0}; // what bind_texture left on units 0 and 1 this frame
 
     const GpuMesh& mesh(const Mesh* m) {
         auto it = meshes.find(m);
@@ -126,16 +153,22 @@ struct GlRenderer::Impl {
         glBindVertexArray(g.vao);
         glGenBuffers(1, &g.vbo);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->vertices.size() * sizeof(Vertex)), m->vertices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->vertices.size() * sizeof(Vertex)),
+                     m->vertices.data(), GL_STATIC_DRAW);
         glGenBuffers(1, &g.ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->indices.size() * sizeof(uint32_t)), m->indices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(m->indices.size() * sizeof(uint32_t)),
+                     m->indices.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, position)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, normal)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, uv)));
         g.count = static_cast<GLsizei>(m->indices.size());
         glBindVertexArray(0);
         return meshes.emplace(m, g).first->second;
@@ -157,8 +190,8 @@ struct GlRenderer::Impl {
         glActiveTexture(GL_TEXTURE7);
         glBindTexture(GL_TEXTURE_2D, t.id);
         for (size_t l = 0; l < chain.size(); ++l)
-            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), GL_RGBA8, chain[l].width, chain[l].height, 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, chain[l].rgba.data());
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), GL_RGBA8, chain[l].width,
+                         chain[l].height, 0, GL_RGBA, GL_UNSIGNED_BYTE, chain[l].rgba.data());
         t.levels = static_cast<int>(chain.size());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, t.levels - 1);
         // Bilinear within the nearest mip level: trilinear costs a software rasteriser half as much
@@ -173,9 +206,11 @@ struct GlRenderer::Impl {
     // Binds a texture to a unit, drawn from the quality settings' mip level.
     void bind_texture(int unit, const std::string& name) {
         GpuTexture& t = texture(name);
+        const int limit = std::min(quality_settings().texture_mip_limit(), t.levels - 1);
+        if (bound[unit] == t.id && t.applied_limit == limit) return;
         glActiveTexture(GL_TEXTURE0 + unit);
         glBindTexture(GL_TEXTURE_2D, t.id);
-        const int limit = std::min(quality_settings().texture_mip_limit(), t.levels - 1);
+        bound[unit] = t.id;
         if (t.applied_limit != limit) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, limit);
             t.applied_limit = limit;
@@ -190,6 +225,7 @@ struct GlRenderer::Impl {
             glGenRenderbuffers(1, &depth_rb);
         }
         const auto w = static_cast<GLsizei>(size.x), h = static_cast<GLsizei>(size.y);
+        glActiveTexture(GL_TEXTURE7);
         glBindTexture(GL_TEXTURE_2D, color_tex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -208,8 +244,10 @@ struct GlRenderer::Impl {
             glGenFramebuffers(1, &shadow_fbo);
             glGenTextures(1, &shadow_tex);
         }
+        glActiveTexture(GL_TEXTURE7);
         glBindTexture(GL_TEXTURE_2D, shadow_tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -223,7 +261,8 @@ struct GlRenderer::Impl {
         shadow_size = size;
     }
 
-    static GLuint dynamic_vao(GLuint& vbo, int pos_components, GLsizei stride, size_t uv_off, size_t color_off) {
+    static GLuint dynamic_vao(GLuint& vbo, int pos_components, GLsizei stride, size_t uv_off,
+                              size_t color_off) {
         GLuint vao = 0;
         glGenVertexArrays(1, &vao);
         glBindVertexArray(vao);
@@ -239,42 +278,80 @@ struct GlRenderer::Impl {
         return vao;
     }
 
-    void lights(const FrameView& v) {
-        Program& p = lit;
+    Result<Program*> lit_program(const LitKey& key) {
+        auto it = lit_variants.find(key.bits());
+        if (it != lit_variants.end()) return &it->second;
+        auto linked = link(gl::lit_vs, gl::lit_fs, "lit", key.prelude());
+        if (!linked) return linked.error();
+        Program& p = lit_variants.emplace(key.bits(), std::move(linked).value()).first->second;
+        glUseProgram(p.id);
+        glUniform1i(p.u("u_main_tex"), 0);
+        glUniform1i(p.u("u_detail_tex"), 1);
+        glUniform1i(p.u("u_shadow_map"), 2);
+        return &p;
+    }
+
+    // Makes the variant current, with this frame's shared uniforms.
+    Program* use_lit(const LitKey& key) {
+        auto r = lit_program(key);
+        if (!r) {
+            log::error("{}", r.error().message);
+            return nullptr;
+        }
+        Program& p = *r.value();
+        if (current_lit != &p) glUseProgram(p.id);
+        current_lit = &p;
+        if (p.frame == frame_no) return &p;
+        p.frame = frame_no;
+        const FrameView& v = *view;
+        const RenderSettings& rs = render_settings();
+        const Mat4 vp = v.projection * v.view;
+        glUniformMatrix4fv(p.u("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
+        glUniform3f(p.u("u_eye"), v.eye.x, v.eye.y, v.eye.z);
+        glUniform3f(p.u("u_ambient"), rs.ambient.r, rs.ambient.g, rs.ambient.b);
+        glUniform4f(p.u("u_fog"), rs.fog_color.r, rs.fog_color.g, rs.fog_color.b, rs.fog_density);
+        glUniformMatrix4fv(p.u("u_shadow_matrix"), 1, GL_FALSE, glm::value_ptr(v.shadow_matrix));
         const int n = std::min(static_cast<int>(v.lights.size()), gl::max_lights);
         Vec4 pos[gl::max_lights], col[gl::max_lights];
         for (int i = 0; i < n; ++i) {
             const Light& l = *v.lights[i];
             const float k = std::max(l.intensity, 0.0f);
-            if (l.directional()) pos[i] = Vec4(-glm::normalize(l.transform().forward()), 0);
-            else pos[i] = Vec4(l.transform().position(), 1);
+            if (l.directional())
+                pos[i] = Vec4(-glm::normalize(l.transform().forward()), 0);
+            else
+                pos[i] = Vec4(l.transform().position(), 1);
             col[i] = Vec4(l.color.r * k, l.color.g * k, l.color.b * k, l.range);
         }
-        glUniform1i(p.u("u_num_lights"), n);
-        glUniform1i(p.u("u_pixel_lights"), std::min(n, quality_settings().pixel_light_count()));
-        glUniform1i(p.u("u_has_sun"), v.sun ? 1 : 0);
         if (n) {
             glUniform4fv(p.u("u_light_pos"), n, glm::value_ptr(pos[0]));
             glUniform4fv(p.u("u_light_color"), n, glm::value_ptr(col[0]));
         }
+        return &p;
     }
 
-    void draw_item(const FrameView::Item& it, bool lit_pass) {
-        Program& p = lit;
+    void draw_item(const FrameView::Item& it) {
         const Material& m = *it.material;
+        LitKey key = frame_key;
+        key.detail = !m.detail.empty();
+        if (m.shader == ShaderKind::unlit) {
+            key.lit = key.sun = key.shadow = false;
+            key.pixel_lights = key.vertex_lights = 0;
+        }
+        Program* pp = use_lit(key);
+        if (!pp) return;
+        Program& p = *pp;
         const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
         glUniformMatrix4fv(p.u("u_model"), 1, GL_FALSE, glm::value_ptr(it.model));
         glUniformMatrix3fv(p.u("u_normal_matrix"), 1, GL_FALSE, glm::value_ptr(nm));
-        const Vec2 om = m.texture_offset(Material::main_texture), od = m.texture_offset(Material::detail_texture);
+        const Vec2 om = m.texture_offset(Material::main_texture),
+                   od = m.texture_offset(Material::detail_texture);
         glUniform4f(p.u("u_uv_main"), m.tiling.x, m.tiling.y, om.x, om.y);
         glUniform4f(p.u("u_uv_detail"), m.tiling.x, m.tiling.y, od.x, od.y);
         glUniform4f(p.u("u_color"), m.color.r, m.color.g, m.color.b, m.color.a);
         glUniform3f(p.u("u_emission"), m.emission.r, m.emission.g, m.emission.b);
         glUniform1f(p.u("u_smoothness"), std::clamp(m.smoothness, 0.0f, 1.0f));
-        glUniform1i(p.u("u_lit"), lit_pass && m.shader != ShaderKind::unlit ? 1 : 0);
         bind_texture(0, m.texture);
-        glUniform1i(p.u("u_has_detail"), m.detail.empty() ? 0 : 1);
-        if (!m.detail.empty()) bind_texture(1, m.detail);
+        if (key.detail) bind_texture(1, m.detail);
         const GpuMesh& g = mesh(it.mesh);
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
@@ -298,7 +375,8 @@ struct GlRenderer::Impl {
         glUniform1f(sky.u("u_sun_size"), v.sun ? m->sun_size : 0.0f);
         glUniform1f(sky.u("u_stars"), m->stars);
         const RenderSettings& rs = render_settings();
-        glUniform4f(sky.u("u_fog"), rs.fog_color.r, rs.fog_color.g, rs.fog_color.b, rs.fog ? 1.0f : 0.0f);
+        glUniform4f(sky.u("u_fog"), rs.fog_color.r, rs.fog_color.g, rs.fog_color.b,
+                    rs.fog ? 1.0f : 0.0f);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
@@ -324,7 +402,9 @@ struct GlRenderer::Impl {
         glBindBuffer(GL_ARRAY_BUFFER, fx_vbo);
         auto flush = [&](GLenum mode) {
             if (fx_verts.empty()) return;
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(fx_verts.size() * sizeof(FxVertex)), fx_verts.data(), GL_STREAM_DRAW);
+            glBufferData(GL_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(fx_verts.size() * sizeof(FxVertex)),
+                         fx_verts.data(), GL_STREAM_DRAW);
             glDrawArrays(mode, 0, static_cast<GLsizei>(fx_verts.size()));
             fx_verts.clear();
         };
@@ -342,9 +422,12 @@ struct GlRenderer::Impl {
                     Vec3 across = glm::cross(dir, v.eye - pts[k].position);
                     across = glm::dot(across, across) < 1e-10f ? right : glm::normalize(across);
                     const float age = 1.0f - static_cast<float>(k) / static_cast<float>(n - 1);
-                    return FxVertex{pts[k].position + across * (t->width_at(age) * 0.5f * side), {0.5f, 0.5f}, t->color_at(age)};
+                    return FxVertex{pts[k].position + across * (t->width_at(age) * 0.5f * side),
+                                    {0.5f, 0.5f},
+                                    t->color_at(age)};
                 };
-                const FxVertex a0 = corner(i, -1), a1 = corner(i, 1), b0 = corner(i + 1, -1), b1 = corner(i + 1, 1);
+                const FxVertex a0 = corner(i, -1), a1 = corner(i, 1), b0 = corner(i + 1, -1),
+                               b1 = corner(i + 1, 1);
                 fx_verts.insert(fx_verts.end(), {a0, a1, b1, a0, b1, b0});
             }
         }
@@ -352,14 +435,18 @@ struct GlRenderer::Impl {
         // Particles: camera-facing squares with a soft round texture.
         bind_texture(0, "particle");
         for (const ParticleSystem* ps : v.particles) {
-            if (ps->additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-            else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            if (ps->additive)
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            else
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             for (const Particle& p : ps->particles()) {
                 const float s = ps->size_at(p) * 0.5f;
                 const Color c = ps->color_at(p);
                 const Vec3 r = right * s, u = up * s;
-                const FxVertex q[4] = {{p.position - r - u, {0, 0}, c}, {p.position + r - u, {1, 0}, c},
-                                       {p.position + r + u, {1, 1}, c}, {p.position - r + u, {0, 1}, c}};
+                const FxVertex q[4] = {{p.position - r - u, {0, 0}, c},
+                                       {p.position + r - u, {1, 0}, c},
+                                       {p.position + r + u, {1, 1}, c},
+                                       {p.position - r + u, {0, 1}, c}};
                 fx_verts.insert(fx_verts.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
             }
             flush(GL_TRIANGLES);
@@ -389,23 +476,28 @@ struct GlRenderer::Impl {
             if (batch_coverage) {
                 glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, font_tex);
+                bound[0] = font_tex;
             } else {
                 bind_texture(0, batch_tex);
             }
             if (batch_clip.z >= 0) {
                 glEnable(GL_SCISSOR_TEST);
-                glScissor(static_cast<GLint>(batch_clip.x), static_cast<GLint>(screen.y - batch_clip.y - batch_clip.w),
-                          static_cast<GLsizei>(std::max(batch_clip.z, 0.0f)), static_cast<GLsizei>(std::max(batch_clip.w, 0.0f)));
+                glScissor(static_cast<GLint>(batch_clip.x),
+                          static_cast<GLint>(screen.y - batch_clip.y - batch_clip.w),
+                          static_cast<GLsizei>(std::max(batch_clip.z, 0.0f)),
+                          static_cast<GLsizei>(std::max(batch_clip.w, 0.0f)));
             }
             glUniform1i(ui.u("u_coverage"), batch_coverage ? 1 : 0);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_verts.size() * sizeof(UiVertex)), ui_verts.data(), GL_STREAM_DRAW);
+            glBufferData(GL_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(ui_verts.size() * sizeof(UiVertex)),
+                         ui_verts.data(), GL_STREAM_DRAW);
             glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ui_verts.size()));
             glDisable(GL_SCISSOR_TEST);
             ui_verts.clear();
         };
         auto quad = [&](Vec4 r, Vec4 uv, Color c) {
             const UiVertex a{{r.x, r.y}, {uv.x, uv.y}, c}, b{{r.x + r.z, r.y}, {uv.z, uv.y}, c},
-                           d{{r.x + r.z, r.y + r.w}, {uv.z, uv.w}, c}, e{{r.x, r.y + r.w}, {uv.x, uv.w}, c};
+                d{{r.x + r.z, r.y + r.w}, {uv.z, uv.w}, c}, e{{r.x, r.y + r.w}, {uv.x, uv.w}, c};
             ui_verts.insert(ui_verts.end(), {a, b, d, a, d, e});
         };
         // A pie from the top, clockwise, cut to the rectangle.
@@ -414,15 +506,17 @@ struct GlRenderer::Impl {
             const int steps = std::max(1, static_cast<int>(std::ceil(f * 48)));
             auto edge = [&](float a) {
                 const Vec2 d{std::sin(a), -std::cos(a)};
-                const float t = std::min(std::fabs(d.x) > 1e-6f ? r.z * 0.5f / std::fabs(d.x) : 1e9f,
-                                         std::fabs(d.y) > 1e-6f ? r.w * 0.5f / std::fabs(d.y) : 1e9f);
+                const float t =
+                    std::min(std::fabs(d.x) > 1e-6f ? r.z * 0.5f / std::fabs(d.x) : 1e9f,
+                             std::fabs(d.y) > 1e-6f ? r.w * 0.5f / std::fabs(d.y) : 1e9f);
                 const Vec2 p = centre + d * t;
                 return UiVertex{p, {(p.x - r.x) / r.z, (p.y - r.y) / r.w}, c};
             };
             const UiVertex mid{centre, {0.5f, 0.5f}, c};
             for (int i = 0; i < steps; ++i) {
                 const float a0 = 6.2831853f * f * static_cast<float>(i) / static_cast<float>(steps);
-                const float a1 = 6.2831853f * f * static_cast<float>(i + 1) / static_cast<float>(steps);
+                const float a1 =
+                    6.2831853f * f * static_cast<float>(i + 1) / static_cast<float>(steps);
                 ui_verts.insert(ui_verts.end(), {mid, edge(a0), edge(a1)});
             }
         };
@@ -437,14 +531,16 @@ struct GlRenderer::Impl {
                 batch_clip = it.clip;
             }
             if (text) {
-                for (const GlyphQuad& g : font->layout(it.text, it.rect, it.font_size, it.align_x, it.align_y, it.bold))
+                for (const GlyphQuad& g :
+                     font->layout(it.text, it.rect, it.font_size, it.align_x, it.align_y, it.bold))
                     quad(g.rect, g.uv, it.color);
                 continue;
             }
             const float f = std::clamp(it.fill, 0.0f, 1.0f);
             Vec4 r = it.rect, uv{0, 0, 1, 1};
             switch (it.fill_method) {
-            case UiDrawItem::Fill::none: break;
+            case UiDrawItem::Fill::none:
+                break;
             case UiDrawItem::Fill::horizontal:
                 r.z *= f;
                 uv.z = f;
@@ -474,12 +570,13 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(Window& window, Settings 
     Impl& im = *r->impl_;
     im.window = &window;
     im.settings = std::move(settings);
-    if (epoxy_gl_version() < 33) return Error{"OpenGL 3.3 is needed, this context has " + std::to_string(epoxy_gl_version())};
+    if (epoxy_gl_version() < 33)
+        return Error{"OpenGL 3.3 is needed, this context has " +
+                     std::to_string(epoxy_gl_version())};
     struct P {
         Program* p;
         const char *vs, *fs, *name;
-    } progs[] = {{&im.lit, gl::lit_vs, gl::lit_fs, "lit"},
-                 {&im.depth, gl::depth_vs, gl::depth_fs, "depth"},
+    } progs[] = {{&im.depth, gl::depth_vs, gl::depth_fs, "depth"},
                  {&im.sky, gl::sky_vs, gl::sky_fs, "sky"},
                  {&im.fx, gl::fx_vs, gl::fx_fs, "fx"},
                  {&im.ui, gl::ui_vs, gl::ui_fs, "ui"}};
@@ -488,23 +585,26 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(Window& window, Settings 
         if (!linked) return linked.error();
         *p.p = std::move(linked).value();
     }
-    glUseProgram(im.lit.id);
-    glUniform1i(im.lit.u("u_main_tex"), 0);
-    glUniform1i(im.lit.u("u_detail_tex"), 1);
-    glUniform1i(im.lit.u("u_shadow_map"), 2);
+    // The variants a scene with the sun uses, compiled now so that a broken shader fails here.
+    for (const LitKey& k : {LitKey{true, false, false, true, true, 1, 0},
+                            LitKey{false, false, false, false, false, 0, 0}})
+        if (auto p = im.lit_program(k); !p) return p.error();
     glGenVertexArrays(1, &im.sky_vao);
-    im.fx_vao = Impl::dynamic_vao(im.fx_vbo, 3, sizeof(FxVertex), offsetof(FxVertex, uv), offsetof(FxVertex, color));
-    im.ui_vao = Impl::dynamic_vao(im.ui_vbo, 2, sizeof(UiVertex), offsetof(UiVertex, uv), offsetof(UiVertex, color));
+    im.fx_vao = Impl::dynamic_vao(im.fx_vbo, 3, sizeof(FxVertex), offsetof(FxVertex, uv),
+                                  offsetof(FxVertex, color));
+    im.ui_vao = Impl::dynamic_vao(im.ui_vbo, 2, sizeof(UiVertex), offsetof(UiVertex, uv),
+                                  offsetof(UiVertex, color));
 
-    const std::filesystem::path font_dir = im.settings.font_dir.empty() ? SKYWAY_FONT_DIR : im.settings.font_dir;
+    const std::filesystem::path font_dir =
+        im.settings.font_dir.empty() ? SKYWAY_FONT_DIR : im.settings.font_dir;
     auto font = FontAtlas::load(font_dir);
     if (font) {
         im.font = std::move(font).value();
         glGenTextures(1, &im.font_tex);
         glBindTexture(GL_TEXTURE_2D, im.font_tex);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::atlas_size, FontAtlas::atlas_size, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     im.font->pixels().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::atlas_size, FontAtlas::atlas_size, 0,
+                     GL_RED, GL_UNSIGNED_BYTE, im.font->pixels().data());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -513,20 +613,25 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(Window& window, Settings 
         log::warn("text is not drawn: {}", font.error().message);
     }
     im.ensure_target(window.drawable_size());
-    if (GLenum e = glGetError(); e != GL_NO_ERROR) return Error{"OpenGL set-up failed (error " + std::to_string(e) + ")"};
+    if (GLenum e = glGetError(); e != GL_NO_ERROR)
+        return Error{"OpenGL set-up failed (error " + std::to_string(e) + ")"};
     return r;
 }
 
 GlRenderer::~GlRenderer() = default;
 
-void GlRenderer::finish() { glFinish(); }
+void GlRenderer::finish() {
+    glFinish();
+}
 
 std::string GlRenderer::gl_renderer_name() const {
     const auto* s = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return s ? s : "?";
 }
 
-Vec2 GlRenderer::current_size() const { return impl_->window->drawable_size(); }
+Vec2 GlRenderer::current_size() const {
+    return impl_->window->drawable_size();
+}
 
 GlobalTexture GlRenderer::render_shadow_map(const FrameView& v) {
     Impl& im = *impl_;
@@ -537,7 +642,11 @@ GlobalTexture GlRenderer::render_shadow_map(const FrameView& v) {
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE); // single-sided pieces cast from both sides
+    // The sun's view is not mirrored (the camera's is): front faces wind counter-clockwise here.
+    // Only back faces go into the map, which keeps lit surfaces clear of their own shadow.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_FRONT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(im.depth.id);
@@ -549,13 +658,14 @@ GlobalTexture GlRenderer::render_shadow_map(const FrameView& v) {
         glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     // The shadow map is the current render target right after the pass.
     return {GlobalTexture::Kind::shadow_map, im.shadow_tex};
 }
 
 void GlRenderer::draw(const FrameView& v, const UiDrawList& ui) {
     Impl& im = *impl_;
+    im.bound[0] = im.bound[1] = 0;
     im.ensure_target(v.screen);
     glBindFramebuffer(GL_FRAMEBUFFER, im.fbo);
     glViewport(0, 0, static_cast<GLsizei>(v.screen.x), static_cast<GLsizei>(v.screen.y));
@@ -572,37 +682,41 @@ void GlRenderer::draw(const FrameView& v, const UiDrawList& ui) {
     glDisable(GL_BLEND);
 
     if (v.camera) {
-        const Mat4 vp = v.projection * v.view;
-        Program& p = im.lit;
-        glUseProgram(p.id);
-        glUniformMatrix4fv(p.u("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
-        glUniform3f(p.u("u_eye"), v.eye.x, v.eye.y, v.eye.z);
-        glUniform3f(p.u("u_ambient"), rs.ambient.r, rs.ambient.g, rs.ambient.b);
-        glUniform4f(p.u("u_fog"), rs.fog_color.r, rs.fog_color.g, rs.fog_color.b, rs.fog ? rs.fog_density : 0.0f);
-        im.lights(v);
+        im.frame_no += 1;
+        im.view = &v;
+        im.current_lit = nullptr;
         // The lit shaders read the sun's shadows from the global texture of that name.
         const auto shadow = global_texture(sun_shadow_texture);
-        const bool has_shadow = v.shadows && shadow && shadow->kind == GlobalTexture::Kind::shadow_map;
-        glUniform1i(p.u("u_has_shadow"), has_shadow ? 1 : 0);
-        glActiveTexture(GL_TEXTURE2);
-        glBindTexture(GL_TEXTURE_2D, has_shadow ? shadow->id : im.shadow_tex);
-        glUniformMatrix4fv(p.u("u_shadow_matrix"), 1, GL_FALSE, glm::value_ptr(v.shadow_matrix));
-        glUniform1f(p.u("u_shadow_texel"), im.shadow_size ? 1.0f / static_cast<float>(im.shadow_size) : 0.0f);
-        for (const FrameView::Item& it : v.opaque) im.draw_item(it, true);
-        if (!std::getenv("NO_SKY")) im.draw_sky(v);
+        const bool has_shadow =
+            v.shadows && v.sun && shadow && shadow->kind == GlobalTexture::Kind::shadow_map;
+        if (has_shadow) {
+            glActiveTexture(GL_TEXTURE2);
+            glBindTexture(GL_TEXTURE_2D, shadow->id);
+        }
+        const int n = std::min(static_cast<int>(v.lights.size()), gl::max_lights);
+        LitKey& k = im.frame_key;
+        k = LitKey{};
+        k.pixel_lights = std::min(n, quality_settings().pixel_light_count());
+        k.vertex_lights = n - k.pixel_lights;
+        k.sun = v.sun != nullptr;
+        k.shadow = has_shadow;
+        k.fog = rs.fog && rs.fog_density > 0;
+        for (const FrameView::Item& it : v.opaque)
+            im.draw_item(it);
+        im.draw_sky(v);
         if (!v.transparent.empty()) {
-            glUseProgram(p.id);
+            im.current_lit = nullptr;
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            for (const FrameView::Item& it : v.transparent) im.draw_item(it, true);
+            for (const FrameView::Item& it : v.transparent)
+                im.draw_item(it);
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         }
         im.draw_fx(v);
     }
     im.draw_ui(ui, v.screen);
-    if (std::getenv("NO_PRESENT")) im.settings.present = false;
     glBindVertexArray(0);
 
     if (im.settings.present) {
@@ -629,8 +743,10 @@ Result<Image> GlRenderer::read_pixels() {
     out.rgba.resize(raw.size());
     const size_t row = static_cast<size_t>(out.width) * 4;
     for (int y = 0; y < out.height; ++y)
-        std::memcpy(&out.rgba[static_cast<size_t>(y) * row], &raw[static_cast<size_t>(out.height - 1 - y) * row], row);
-    for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
+        std::memcpy(&out.rgba[static_cast<size_t>(y) * row],
+                    &raw[static_cast<size_t>(out.height - 1 - y) * row], row);
+    for (size_t i = 3; i < out.rgba.size(); i += 4)
+        out.rgba[i] = 255;
     return out;
 }
 

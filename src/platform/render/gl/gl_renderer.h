@@ -15,8 +15,8 @@ class GlRenderer final : public Renderer {
 public:
     struct Settings {
         std::filesystem::path content_dir = "content"; ///< PNG textures are read from here
-        std::filesystem::path font_dir;               ///< DejaVu; empty: the system's
-        bool present = true;                          ///< copy each frame to the window and swap
+        std::filesystem::path font_dir;                ///< DejaVu; empty: the system's
+        bool present = true;                           ///< copy each frame to the window and swap
     };
 
     /// Compiles the shaders and creates the targets in the window's GL context.

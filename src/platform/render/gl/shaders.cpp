@@ -2,11 +2,14 @@
 
 namespace sky::gl {
 
+// The lit program is compiled in variants (see lit_prelude in the renderer): LIT, DETAIL, FOG,
+// SUN (light 0 is the sun), SHADOW, PIXEL_LIGHTS (lit per pixel, from light 0) and
+// VERTEX_LIGHTS (lit per vertex, after those), so every loop has a fixed length and every branch
+// is decided when the shader is compiled: a software rasteriser runs both sides of a branch.
 // Lights: u_light_pos[i].w is 0 for a directional light (xyz: towards the light) and 1 for a
-// point light (xyz: its position); u_light_color[i].w is a point light's range. Light 0 is the
-// sun when u_has_sun is 1; only the sun is shadowed. Lights from u_pixel_lights on are lit per
-// vertex, without highlights.
-const char* const lit_vs = R"(#version 330 core
+// point light (xyz: its position); u_light_color[i].w is a point light's range. Only the sun is
+// shadowed; lights lit per vertex have no highlight.
+const char* const lit_vs = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
@@ -16,125 +19,166 @@ uniform mat4 u_view_proj;
 uniform mat4 u_shadow_matrix;
 uniform vec4 u_uv_main;
 uniform vec4 u_uv_detail;
-uniform int u_num_lights;
-uniform int u_pixel_lights;
-uniform int u_has_sun;
 uniform vec4 u_light_pos[8];
 uniform vec4 u_light_color[8];
+// Each varying costs a software rasteriser per pixel: only those a variant reads are passed.
+#define VERTEX_LIT (LIT && VERTEX_LIGHTS > 0)
+#define SUN_VERTEX (LIT && SUN && PIXEL_LIGHTS == 0)
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
+#if DETAIL
 out vec2 v_uv2;
+#endif
+#if SHADOW
 out vec4 v_shadow;
+#endif
+#if VERTEX_LIT
 out vec3 v_vertex_light;
+#endif
+#if SUN_VERTEX
 out float v_sun_vertex;
-
-vec3 light_dir(int i, vec3 p, out float atten) {
-    if (u_light_pos[i].w == 0.0) { atten = 1.0; return normalize(u_light_pos[i].xyz); }
-    vec3 d = u_light_pos[i].xyz - p;
-    float dist = length(d);
-    float r = max(u_light_color[i].w, 0.001);
-    atten = clamp(1.0 - dist / r, 0.0, 1.0);
-    atten *= atten;
-    return d / max(dist, 0.0001);
-}
+#endif
 
 void main() {
     vec4 w = u_model * vec4(a_pos, 1.0);
     v_world = w.xyz;
     v_normal = normalize(u_normal_matrix * a_normal);
     v_uv = a_uv * u_uv_main.xy + u_uv_main.zw;
+#if DETAIL
     v_uv2 = a_uv * u_uv_detail.xy + u_uv_detail.zw;
+#endif
+#if SHADOW
     v_shadow = u_shadow_matrix * w;
+#endif
+#if VERTEX_LIT
     v_vertex_light = vec3(0.0);
+#endif
+#if SUN_VERTEX
     v_sun_vertex = 0.0;
-    for (int i = u_pixel_lights; i < u_num_lights; ++i) {
-        float atten;
-        vec3 l = light_dir(i, w.xyz, atten);
+#endif
+#if VERTEX_LIT
+    for (int i = PIXEL_LIGHTS; i < PIXEL_LIGHTS + VERTEX_LIGHTS; ++i) {
+        vec3 l;
+        float atten = 1.0;
+        if (u_light_pos[i].w == 0.0) {
+            l = normalize(u_light_pos[i].xyz);
+        } else {
+            vec3 d = u_light_pos[i].xyz - w.xyz;
+            float dist = length(d);
+            atten = clamp(1.0 - dist / max(u_light_color[i].w, 0.001), 0.0, 1.0);
+            atten *= atten;
+            l = d / max(dist, 0.0001);
+        }
         float d = max(dot(v_normal, l), 0.0) * atten;
-        if (i == 0 && u_has_sun == 1) v_sun_vertex = d;
-        else v_vertex_light += u_light_color[i].rgb * d;
+#if SUN_VERTEX
+        if (i == 0) { v_sun_vertex = d; continue; }
+#endif
+        v_vertex_light += u_light_color[i].rgb * d;
     }
+#endif
     gl_Position = u_view_proj * w;
 }
 )";
 
-const char* const lit_fs = R"(#version 330 core
+const char* const lit_fs = R"(
+#define VERTEX_LIT (LIT && VERTEX_LIGHTS > 0)
+#define SUN_VERTEX (LIT && SUN && PIXEL_LIGHTS == 0)
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
+#if DETAIL
 in vec2 v_uv2;
+#endif
+#if SHADOW
 in vec4 v_shadow;
+#endif
+#if VERTEX_LIT
 in vec3 v_vertex_light;
+#endif
+#if SUN_VERTEX
 in float v_sun_vertex;
+#endif
 uniform sampler2D u_main_tex;
 uniform sampler2D u_detail_tex;
-uniform int u_has_detail;
 uniform sampler2DShadow u_shadow_map;
-uniform int u_has_shadow;
-uniform int u_lit;
 uniform vec4 u_color;
 uniform vec3 u_emission;
 uniform float u_smoothness;
 uniform vec3 u_ambient;
 uniform vec3 u_eye;
 uniform vec4 u_fog;
-uniform int u_num_lights;
-uniform int u_pixel_lights;
-uniform int u_has_sun;
 uniform vec4 u_light_pos[8];
 uniform vec4 u_light_color[8];
-uniform float u_shadow_texel;
 out vec4 frag;
 
+#if SHADOW
 float sun_shadow(vec3 n) {
-    if (u_has_shadow == 0) return 1.0;
     vec3 p = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float slope = 1.0 - abs(dot(n, normalize(u_light_pos[0].xyz)));
+    float slope = 1.0 - abs(dot(n, u_light_pos[0].xyz));
     p.z -= 0.0015 + 0.003 * slope;
     // One comparison with linear filtering: the sampler blends the four nearest texels.
-    return texture(u_shadow_map, p);
+    float s = texture(u_shadow_map, p);
+    vec3 outside = step(vec3(1.0), p) + step(p, vec3(0.0));
+    return (outside.x + outside.y + outside.z) > 0.0 ? 1.0 : s;
 }
+#endif
 
 void main() {
     vec4 base = u_color * texture(u_main_tex, v_uv);
-    if (u_has_detail == 1) base *= texture(u_detail_tex, v_uv2);
+#if DETAIL
+    base *= texture(u_detail_tex, v_uv2);
+#endif
     vec3 col = base.rgb;
-    if (u_lit == 1) {
-        vec3 n = normalize(v_normal);
-        vec3 v = normalize(u_eye - v_world);
-        float shadow = u_has_sun == 1 ? sun_shadow(n) : 1.0;
-        vec3 light = u_ambient + v_vertex_light;
-        vec3 spec = vec3(0.0);
-        if (u_has_sun == 1 && u_pixel_lights == 0) light += u_light_color[0].rgb * v_sun_vertex * shadow;
-        float power = mix(8.0, 160.0, u_smoothness);
-        for (int i = 0; i < min(u_pixel_lights, u_num_lights); ++i) {
-            vec3 l;
-            float atten = 1.0;
-            if (u_light_pos[i].w == 0.0) {
-                l = normalize(u_light_pos[i].xyz);
-            } else {
-                vec3 d = u_light_pos[i].xyz - v_world;
-                float dist = length(d);
-                atten = clamp(1.0 - dist / max(u_light_color[i].w, 0.001), 0.0, 1.0);
-                atten *= atten;
-                l = d / max(dist, 0.0001);
-            }
-            if (i == 0 && u_has_sun == 1) atten *= shadow;
-            float diff = max(dot(n, l), 0.0);
-            light += u_light_color[i].rgb * diff * atten;
-            vec3 h = normalize(l + v);
-            float sp = pow(max(dot(n, h), 0.0), power) * u_smoothness * step(0.0, dot(n, l));
-            spec += u_light_color[i].rgb * sp * atten;
+#if LIT
+    vec3 n = normalize(v_normal);
+#if SHADOW
+    float shadow = sun_shadow(n);
+#else
+    float shadow = 1.0;
+#endif
+    vec3 light = u_ambient;
+#if VERTEX_LIT
+    light += v_vertex_light;
+#endif
+    vec3 specular = vec3(0.0);
+#if SUN_VERTEX
+    light += u_light_color[0].rgb * v_sun_vertex * shadow;
+#endif
+#if PIXEL_LIGHTS > 0
+    vec3 v = normalize(u_eye - v_world);
+    float power = mix(8.0, 160.0, u_smoothness);
+    for (int i = 0; i < PIXEL_LIGHTS; ++i) {
+        vec3 l;
+        float atten = 1.0;
+#if SUN
+        if (i == 0) {
+            l = u_light_pos[0].xyz; // the sun: normalised on the CPU
+            atten = shadow;
+        } else
+#endif
+        if (u_light_pos[i].w == 0.0) {
+            l = normalize(u_light_pos[i].xyz);
+        } else {
+            vec3 d = u_light_pos[i].xyz - v_world;
+            float dist = length(d);
+            atten = clamp(1.0 - dist / max(u_light_color[i].w, 0.001), 0.0, 1.0);
+            atten *= atten;
+            l = d / max(dist, 0.0001);
         }
-        col = base.rgb * light + spec;
+        float nl = dot(n, l);
+        light += u_light_color[i].rgb * max(nl, 0.0) * atten;
+        vec3 h = normalize(l + v);
+        specular += u_light_color[i].rgb * (pow(max(dot(n, h), 0.0), power) * u_smoothness * step(0.0, nl) * atten);
     }
+#endif
+    col = base.rgb * light + specular;
+#endif
     col += u_emission;
-    if (u_fog.w > 0.0) {
-        float d = length(u_eye - v_world) * u_fog.w;
-        col = mix(u_fog.rgb, col, clamp(exp(-d * d), 0.0, 1.0));
-    }
+#if FOG
+    float fd = length(u_eye - v_world) * u_fog.w;
+    col = mix(u_fog.rgb, col, clamp(exp(-fd * fd), 0.0, 1.0));
+#endif
     frag = vec4(col, base.a);
 }
 )";
