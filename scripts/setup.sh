@@ -49,7 +49,8 @@ skyway_build() {
     local dir="$1"; shift
     cmake -S "$SKYWAY_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE="${SKYWAY_BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null || return 1
     if [ -n "${SKYWAY_TARGET:-}" ]; then
-        cmake --build "$dir" -j"$(nproc)" --target "$SKYWAY_TARGET"
+        # shellcheck disable=SC2086 # a list of targets
+        cmake --build "$dir" -j"$(nproc)" --target $SKYWAY_TARGET
     else
         cmake --build "$dir" -j"$(nproc)"
     fi
