@@ -34,9 +34,6 @@ bool AudioSource::isPlaying() const {
     return voice_ && sound::current().playing(voice_);
 }
 
-void AudioSource::awake() {
-}
-
 void AudioSource::on_enable() {
     if (std::find(active().begin(), active().end(), this) == active().end())
         active().push_back(this);

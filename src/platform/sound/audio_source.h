@@ -25,7 +25,6 @@ public:
 
     static const std::vector<AudioSource*>& all_active();
     AudioBackend::Voice voice() const { return voice_; }
-    void awake() override;
     void on_enable() override;
     void on_disable() override;
     static void declare(TypeBuilder<AudioSource>& t);

@@ -43,10 +43,10 @@ protected:
         auto im = renderer->read_pixels();
         EXPECT_TRUE(im.ok()) << im.error().message;
         if (!im.ok()) return {};
-        if (!image_dir().empty() && !save_as.empty())
-            EXPECT_TRUE(
-                write_png(std::filesystem::path(image_dir()) / (save_as + ".png"), im.value())
-                    .ok());
+        if (!image_dir().empty() && !save_as.empty()) {
+            const auto file = std::filesystem::path(image_dir()) / (save_as + ".png");
+            EXPECT_TRUE(write_png(file, im.value()).ok()) << file;
+        }
         return std::move(im).value();
     }
     static Rgb at(const Image& im, Vec2 p) {
