@@ -5,7 +5,11 @@ namespace sky::content {
 
 namespace {
 ObjectBuilder main_camera(float x, float y, float z) {
-    return ObjectBuilder("Main Camera").tag("MainCamera").position(x, y, z);
+    return ObjectBuilder("Main Camera")
+        .tag("MainCamera")
+        .position(x, y, z)
+        .component("Camera", {{"fieldOfView", 60}, {"far", 1500}})
+        .component("CameraBrain");
 }
 } // namespace
 

@@ -63,20 +63,125 @@ Json slab(float length, float rise, float half_width, float thickness = 1) {
     return m.json();
 }
 
-ObjectBuilder piece(const std::string& name, float z0, float y0, float z1, float y1) {
-    return ObjectBuilder(name).position(0, y0, z0).component(
-        "MeshCollider", {{"mesh", slab(z1 - z0, y1 - y0, track::half_width)}});
+Json looks(const std::string& mesh, Json size, const std::string& material) {
+    return {{"mesh", mesh}, {"size", std::move(size)}, {"material", material}};
+}
+
+// A piece of road whose top runs from (z0, y0) to (z1, y1), its collider a slab 1 m thick. Flat
+// pieces and rising ones draw as the renderer's road and ramp shapes; a falling one (the
+// landing) draws as a ramp turned round, from its low end.
+ObjectBuilder piece(const std::string& name, float z0, float y0, float z1, float y1,
+                    const std::string& material) {
+    const float length = z1 - z0, rise = y1 - y0;
+    ObjectBuilder o(name);
+    o.position(0, y0, z0).component("MeshCollider",
+                                    {{"mesh", slab(length, rise, track::half_width)}});
+    const float width = 2 * track::half_width;
+    if (rise == 0) {
+        o.component("MeshRenderer", looks("road", {width, 1, length}, material));
+    } else if (rise > 0) {
+        Json l = looks("ramp", {width, rise, length}, material);
+        l["params"] = {1, 0, 0, 0}; // 1 m thick, as the collider
+        o.component("MeshRenderer", l);
+    } else {
+        Json l = looks("ramp", {width, -rise, length}, material);
+        l["params"] = {1, 0, 0, 0};
+        o.child(ObjectBuilder("Look").position(0, rise, length).rotation(0, 180, 0).component(
+            "MeshRenderer", l));
+    }
+    return o;
 }
 
 ObjectBuilder wall(const std::string& name, float x, float y, float z, float sx, float sy,
                    float sz) {
-    return ObjectBuilder(name).position(x, y, z).component("BoxCollider", {{"size", {sx, sy, sz}}});
+    return ObjectBuilder(name)
+        .position(x, y, z)
+        .component("BoxCollider", {{"size", {sx, sy, sz}}})
+        .component("MeshRenderer", looks("box", {sx, sy, sz}, "Barrier"));
+}
+
+// Two posts and a banner across the road at z, for the volumes a player should see.
+ObjectBuilder gate(const std::string& name, float z, const std::string& banner) {
+    const float x = track::half_width + 0.5f;
+    return ObjectBuilder(name)
+        .position(0, track::deck, z)
+        .child(ObjectBuilder("PostLeft").position(-x, 2.5f, 0).component(
+            "MeshRenderer", looks("box", {0.6, 5, 0.6}, "Metal")))
+        .child(ObjectBuilder("PostRight").position(x, 2.5f, 0).component(
+            "MeshRenderer", looks("box", {0.6, 5, 0.6}, "Metal")))
+        .child(ObjectBuilder("Banner").position(0, 5.2f, 0).component(
+            "MeshRenderer", looks("box", {2 * x + 0.6f, 1, 0.3}, banner)));
 }
 
 ObjectBuilder volume(const std::string& name, const std::string& tag, float x, float y, float z,
                      float sx, float sy, float sz) {
     return ObjectBuilder(name).tag(tag).position(x, y, z).component(
         "BoxCollider", {{"size", {sx, sy, sz}}, {"isTrigger", true}});
+}
+
+ObjectBuilder coin(const std::string& name, float z) {
+    return volume(name, "Coins", 0, track::deck + 1, z, 1, 1, 1)
+        .component("MeshRenderer", looks("coin", {1, 1, 0.15}, "Coin"));
+}
+
+// A UI element: a rectangle anchored at `anchor` (canvas fractions) with its pivot there too,
+// `at` canvas units from it, `size` units big.
+ObjectBuilder ui(const std::string& name, float ax, float ay, float x, float y, float w, float h) {
+    return ObjectBuilder(name).position(x, y, 0).component(
+        "UiRect",
+        {{"anchorMin", {ax, ay}}, {"anchorMax", {ax, ay}}, {"pivot", {ax, ay}}, {"size", {w, h}}});
+}
+
+ObjectBuilder label(const std::string& text, float size) {
+    return ObjectBuilder("Label").component(
+        "Text", {{"text", text}, {"fontSize", size}, {"color", {1, 1, 1, 1}}});
+}
+
+// The HUD: speed at the top left, the pause button at the top right, the driving buttons at
+// the bottom corners (steering left, gas, brake and boost right), and the pause panel.
+ObjectBuilder hud() {
+    const Json panel = {{"color", {0, 0, 0, 0.55}}};
+    const Json round = {{"sprite", "circle"}, {"color", {1, 1, 1, 0.35}}};
+    ObjectBuilder controls("Controls");
+    controls
+        .component("UiRect", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"size", {0, 0}}})
+        .component("DrivingControls");
+    struct Role {
+        const char* name;
+        float ax, x, y, size;
+        const char* text;
+        float font;
+    };
+    for (const Role r : {Role{"Left", 0, 32, 32, 130, "<", 64}, Role{"Right", 0, 184, 32, 130, ">", 64},
+                         Role{"Brake", 1, -184, 32, 130, "BRAKE", 24},
+                         Role{"Gas", 1, -32, 32, 130, "GAS", 30},
+                         Role{"NoS", 1, -42, 184, 110, "NOS", 26}})
+        controls.child(ui(r.name, r.ax, 0, r.x, r.y, r.size, r.size)
+                           .component("Image", round)
+                           .component("DrivingButton")
+                           .child(label(r.text, r.font)));
+
+    ObjectBuilder pause_panel("PausePanel");
+    pause_panel
+        .component("UiRect", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"size", {0, 0}}})
+        .component("Image", {{"color", {0, 0, 0, 0.45}}})
+        .child(ui("Title", 0.5f, 0.5f, 0, 40, 600, 90).child(label("PAUSED", 72)))
+        .child(ui("Hint", 0.5f, 0.5f, 0, -40, 900, 40)
+                   .child(label("P or the pause button resumes; R puts the car back", 26)));
+
+    ObjectBuilder canvas("Canvas");
+    canvas.component("Canvas")
+        .child(ui("Speed", 0, 1, 24, -24, 280, 84).component("Image", panel).child(label("0 km/h", 46)))
+        .child(controls)
+        .child(pause_panel)
+        // Last, so it sits on top of the pause panel and takes the click that resumes.
+        .child(ui("Pause", 1, 1, -24, -24, 84, 84)
+                   .component("Image", panel)
+                   .component("Button", {{"onClick", Json::array({{{"target", "HUD"},
+                                                                   {"component", "TestDrive"},
+                                                                   {"op", "PauseBtn"}}})}})
+                   .child(label("II", 44)));
+    return canvas;
 }
 
 // The wheels hang at the corners of a 1.7 m × 2.7 m footprint, level with the car's origin.
@@ -106,22 +211,37 @@ ObjectBuilder test_car(const std::string& name, float x, float y, float z) {
                                      {"wheelRadius", 0.35},
                                      {"suspensionLength", 0.3},
                                      {"wheels", wheels}});
-    car.child(ObjectBuilder("Body").layer(track::car_layer).position(0, 0.35f, 0));
+    car.child(ObjectBuilder("Body").layer(track::car_layer).component(
+        "MeshRenderer", looks("car_body", {1.8, 1.25, 4.2}, "CarPaint")));
     for (size_t i = 0; i < wheel_at.size(); ++i)
         car.child(ObjectBuilder(wheel_names[i])
                       .layer(track::car_layer)
-                      .position(wheel_at[i].x, -0.3f, wheel_at[i].z));
+                      .position(wheel_at[i].x, -0.3f, wheel_at[i].z)
+                      .component("MeshRenderer", looks("wheel", {0.32, 0.7, 0.7}, "Tyre")));
     return car;
 }
 
 void add_test_track(SceneBuilder& scene) {
     using namespace track;
     const float lip = deck + ramp_rise;
+    // The sky, the sun (its shadow map published for the lit materials) and the ground far below.
+    scene.object(ObjectBuilder("Environment")
+                     .component("Environment", {{"skybox", "Skybox_mat1"},
+                                                {"fog", true},
+                                                {"fogColor", "#c4d6ee"},
+                                                {"fogDensity", 0.0022}}));
+    scene.object(ObjectBuilder("Sun")
+                     .rotation(42, -35, 0)
+                     .component("Light", {{"shadows", true}, {"intensity", 1.05}})
+                     .component("SetShadowMapAsGlobalTexture"));
+    scene.object(ObjectBuilder("Ground").position(0, 0, (end - 20) / 2).component(
+        "MeshRenderer", looks("quad", {3000, 1, 3000}, "Grass")));
+
     ObjectBuilder pieces("Track");
-    pieces.child(piece("Straight", -20, deck, straight_end, deck))
-        .child(piece("Ramp", straight_end, deck, ramp_end, lip))
-        .child(piece("Landing", landing_start, deck + landing_drop, landing_flat, deck))
-        .child(piece("RunOut", landing_flat, deck, end, deck))
+    pieces.child(piece("Straight", -20, deck, straight_end, deck, "RoadArrows"))
+        .child(piece("Ramp", straight_end, deck, ramp_end, lip, "Ramp"))
+        .child(piece("Landing", landing_start, deck + landing_drop, landing_flat, deck, "Ramp"))
+        .child(piece("RunOut", landing_flat, deck, end, deck, "Road"))
         // Rails along both sides of the straight and the run-out, and a wall at the end.
         .child(wall("RailLeft", -half_width - 0.5f, deck + 0.5f, (straight_end - 20) / 2, 1, 1,
                     straight_end + 20))
@@ -132,16 +252,27 @@ void add_test_track(SceneBuilder& scene) {
         .child(wall("RunOutRight", half_width + 0.5f, deck + 0.5f, (landing_flat + end) / 2, 1, 1,
                     end - landing_flat))
         .child(wall("EndWall", 0, deck + 1.5f, end - 0.5f, 2 * half_width, 3, 1));
+    // Pillars down to the ground every 50 m under the road; none under the gap.
+    int pillar = 0;
+    for (float z = 0; z < end; z += 50) {
+        if (z > ramp_end && z < landing_start) continue;
+        pieces.child(ObjectBuilder("Pillar" + std::to_string(++pillar))
+                         .position(0, (deck - 1) / 2, z)
+                         .component("MeshRenderer", looks("cylinder", {3, deck - 1, 3}, "Pillar")));
+    }
+    pieces.child(gate("CheckPointGate", 20, "Checker")).child(gate("FinishGate", 650, "Finish"));
     scene.object(pieces);
 
     // Volumes the game's track code reacts to, by tag; a car drives through all of them.
     ObjectBuilder volumes("Volumes");
     volumes.child(volume("CheckPoint", "CheckPoint", 0, deck + 2, 20, 2 * half_width, 4, 2))
-        .child(volume("Coin1", "Coins", 0, deck + 1, 100, 1, 1, 1))
-        .child(volume("Coin2", "Coins", 0, deck + 1, 110, 1, 1, 1))
-        .child(volume("Coin3", "Coins", 0, deck + 1, 120, 1, 1, 1))
+        .child(coin("Coin1", 100))
+        .child(coin("Coin2", 110))
+        .child(coin("Coin3", 120))
         // A pad lying on the road: the wheels roll over it as over the road.
-        .child(volume("Pad", "Ground", 0, deck + 0.1f, 200, 2 * half_width, 0.3f, 4))
+        .child(volume("Pad", "Ground", 0, deck + 0.1f, 200, 2 * half_width, 0.3f, 4)
+                   .child(ObjectBuilder("Look").position(0, -0.09f, 0).component(
+                       "MeshRenderer", looks("quad", {2 * half_width, 1, 4}, "Checker"))))
         .child(volume("Jump", "Jump", 0, lip + 3, ramp_end, 2 * half_width, 6, 20))
         .child(volume("Finish", "LevelComplete", 0, deck + 2, 650, 2 * half_width, 4, 2))
         // Below everything: whatever falls off the track ends here.
@@ -157,18 +288,17 @@ void add_test_track(SceneBuilder& scene) {
                 ObjectBuilder("Crate" + std::to_string(++n))
                     .position(-7 + 2 * float(i) + float(layer), deck + 0.5f + float(layer), 600)
                     .component("Rigidbody", {{"mass", 40}})
-                    .component("BoxCollider", {{"size", {1.8, 1, 1}}}));
+                    .component("BoxCollider", {{"size", {1.8, 1, 1}}})
+                    .component("MeshRenderer", looks("box", {1.8, 1, 1}, "Crate")));
     scene.object(crates);
 
     scene.object(test_car("Car", 0, deck + 0.6f, 0));
     scene.templ(test_car("Car", 0, 0, 0));
     scene.object(ObjectBuilder("FollowCamera").component("FollowCamera", {{"target", "Car"}}));
 
-    ObjectBuilder controls("Controls");
-    controls.component("DrivingControls");
-    for (const char* role : {"Gas", "Brake", "NoS", "Left", "Right"})
-        controls.child(ObjectBuilder(role).component("DrivingButton"));
-    scene.object(ObjectBuilder("Canvas").child(controls));
+    scene.object(hud());
+    scene.object(ObjectBuilder("HUD").component(
+        "TestDrive", {{"speedText", "Canvas/Speed/Label"}, {"pausePanel", "Canvas/PausePanel"}}));
 }
 
 } // namespace sky::content

@@ -1,5 +1,6 @@
 #include "app/game.h"
 
+#include "app/test_drive.h"
 #include "app/window.h"
 #include "platform/render/render_types.h"
 #include "platform/sound/sound_types.h"
@@ -46,6 +47,7 @@ void register_all_types() {
     track::register_track_types();
     audio::register_audio_types();
     level::register_level_types();
+    register_test_drive_types();
 }
 
 Game::Game(Options options) : options_(std::move(options)) {}

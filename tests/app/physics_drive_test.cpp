@@ -4,6 +4,7 @@
 
 #include "app/driver.h"
 #include "app/driver_physics.h"
+#include "app/driver_window.h"
 #include "app/game.h"
 #include "app/options.h"
 #include "platform/prefs/store.h"
@@ -40,6 +41,7 @@ protected:
         ASSERT_TRUE(s.ok()) << s.error().message;
         driver = std::make_unique<Driver>(*game);
         add_physics_commands(*driver);
+        add_window_commands(*driver);
     }
     Json ok(const std::string& line) {
         Json a = Json::parse(driver->handle_line(line));
@@ -162,6 +164,50 @@ TEST_F(PhysicsDrive, WithGasHeldTheCarReachesASteadySpeedJumpsTheGapAndLands) {
     EXPECT_GT(end.up_y, 0.99f);
     EXPECT_NEAR(end.x, 0, 2.0f);
     EXPECT_TRUE(end.all());
+}
+
+TEST_F(PhysicsDrive, TheHudShowsTheSpeedPausesAndPutsTheCarBack) {
+    boot();
+    auto car_z = [this] { return ok(R"({"cmd":"pose","path":"Car"})")["position"][2].get<float>(); };
+    auto label = [this] { return ok(R"({"cmd":"text","path":"Canvas/Speed/Label"})")["text"]; };
+    auto paused = [this] {
+        return ok(R"({"cmd":"object","path":"Canvas/PausePanel"})")["active"].get<bool>();
+    };
+    step(30);
+    EXPECT_EQ(label(), "0 km/h");
+    const float start_z = car_z();
+    EXPECT_FALSE(paused());
+
+    button("Gas", true);
+    step(120);
+    const int kmh = static_cast<int>(
+        ok(R"({"cmd":"field","path":"Car","component":"CarController","field":"speed"})")["value"]
+            .get<float>());
+    EXPECT_GT(kmh, 20);
+    EXPECT_EQ(label(), std::to_string(kmh) + " km/h") << "the speed truncated, every frame";
+
+    // The pause button stops the car where it is and shows the panel; P resumes.
+    ok(R"({"cmd":"click","path":"Canvas/Pause"})");
+    step(1);
+    const float held_z = car_z();
+    step(60);
+    EXPECT_TRUE(paused());
+    EXPECT_EQ(car_z(), held_z);
+    ok(R"({"cmd":"key","key":"P"})");
+    step(1);
+    ok(R"({"cmd":"key","key":"P","down":false})");
+    step(30);
+    EXPECT_FALSE(paused());
+    EXPECT_GT(car_z(), held_z + 5);
+
+    // R puts it back at the start, at rest.
+    button("Gas", false);
+    ok(R"({"cmd":"key","key":"R"})");
+    step(1);
+    ok(R"({"cmd":"key","key":"R","down":false})");
+    step(30);
+    EXPECT_NEAR(car_z(), start_z, 0.5f);
+    EXPECT_EQ(label(), "0 km/h");
 }
 
 TEST_F(PhysicsDrive, TheSameInputGivesTheSamePosesEveryRunAndInEveryBuild) {

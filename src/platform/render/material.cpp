@@ -117,6 +117,7 @@ void add_builtin_materials() {
     ground.cast_shadows = false;
     lib.add(ground);
     lib.add(lit("Checker", {1, 1, 1, 1}, "checker", {4, 4}, 0.2f));
+    lib.add(lit("Crate", {0.72f, 0.5f, 0.28f, 1}, "grid", {1, 1}, 0.1f));
     lib.add(lit("CarPaint", {0.85f, 0.08f, 0.08f, 1}, {}, {1, 1}, 0.9f));
     lib.add(lit("CarPaintBlue", {0.1f, 0.3f, 0.9f, 1}, {}, {1, 1}, 0.9f));
     lib.add(lit("CarPaintYellow", {0.95f, 0.8f, 0.1f, 1}, {}, {1, 1}, 0.9f));

@@ -1,7 +1,9 @@
 #include "platform/vehicle/follow_camera.h"
 
+#include "platform/cinematic/virtual_camera.h"
 #include "platform/core/engine.h"
 #include "platform/core/reflect.h"
+#include "platform/render/camera.h"
 #include "platform/vehicle/car_controller.h"
 
 #include <cmath>
@@ -77,7 +79,13 @@ void FollowCamera::place(double dt) {
     const Vec3 look = car_at + q * offset;
     const Quat r = math::look_rotation(look - eye, math::up);
     transform().set_pose(eye, r);
-    if (Transform* cam = camera(); cam && cam != &transform()) cam->set_pose(eye, r);
+    // A live virtual camera has the main camera (a cut-scene, an intro shot): this one keeps
+    // following on its own object and takes the main camera back when the shot ends.
+    if (cinematic::live_shot()) return;
+    Transform* cam = camera();
+    if (!cam) return;
+    if (cam != &transform()) cam->set_pose(eye, r);
+    if (auto* lens = cam->game_object().get_component<Camera>()) lens->fieldOfView = fieldOfView;
 }
 
 } // namespace sky

@@ -5,7 +5,10 @@
 // car's smoothly; the rest follows at once.
 //
 // The game adjusts the settings through hooks that run every frame: one before the camera is
-// placed and one after. The field of view is only a setting here: the renderer reads it.
+// placed and one after. The field of view goes to the Camera on the main camera object.
+//
+// While a virtual camera is live (cinematic::live_shot()) the main camera is left to it; the
+// follow camera keeps placing its own object, so the hand-back is a cut to the usual view.
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"

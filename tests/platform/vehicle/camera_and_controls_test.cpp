@@ -1,7 +1,9 @@
 // The follow camera, the on-screen driving buttons and the copy of their inputs (and of the
 // keyboard) into the player vehicle.
 
+#include "platform/cinematic/virtual_camera.h"
 #include "platform/input/input.h"
+#include "platform/render/camera.h"
 #include "platform/vehicle/driving_button.h"
 #include "platform/vehicle/driving_controls.h"
 #include "platform/vehicle/follow_camera.h"
@@ -110,6 +112,34 @@ TEST_F(FollowCameraTest, TheHeadingEasesAfterATurnAndNothingMovesWithoutATarget)
     c->transform().local_position += Vec3(50, 0, 0);
     steps(2);
     EXPECT_EQ(cam->transform().position(), still);
+}
+
+TEST_F(FollowCameraTest, ALiveVirtualCameraKeepsTheMainCameraUntilItsShotEnds) {
+    Camera& lens = cam->add_component<Camera>();
+    follow->fieldOfView = 70;
+    steps(1);
+    EXPECT_EQ(lens.fieldOfView, 70) << "the follow camera's lens reaches the main camera";
+    const Vec3 behind = cam->transform().position();
+
+    // A shot on a virtual camera far from the car: the follow camera leaves the main camera
+    // where it is (the brain on a real main camera would move it to the shot).
+    GameObject& shot = object("Shot");
+    shot.transform().local_position = Vec3(100, 50, 100);
+    auto& v = shot.add_component<VirtualCamera>();
+    follow->fieldOfView = 40;
+    follow->distance = 20;
+    steps(2);
+    EXPECT_EQ(cam->transform().position(), behind);
+    EXPECT_EQ(lens.fieldOfView, 70);
+    EXPECT_NEAR(glm::distance(follow->transform().position(), behind), 14, 1e-2f)
+        << "it goes on following on its own object";
+
+    // The shot ends: the next frame puts the main camera behind the car again.
+    v.set_enabled(false);
+    steps(1);
+    EXPECT_NEAR(glm::distance(cam->transform().position(), follow->transform().position()), 0,
+                1e-4f);
+    EXPECT_EQ(lens.fieldOfView, 40);
 }
 
 TEST_F(ControlsTest, HeldButtonsReachThePlayerCarsInputsEasedOverAFewFrames) {
