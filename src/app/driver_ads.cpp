@@ -1,11 +1,13 @@
 #include "app/driver_ads.h"
 
 #include "ads/ads_manager.h"
+#include "app/ad_overlay.h"
 #include "app/driver.h"
 #include "platform/adnet/networks.h"
 #include "platform/core/engine.h"
 #include "platform/core/reflect.h"
 #include "platform/telemetry/client.h"
+#include "platform/ui/canvas.h"
 
 namespace sky::app {
 
@@ -80,14 +82,29 @@ void add_ads_commands(Driver& driver) {
             primary.set_profile(*profile);
             secondary.set_profile(*profile);
         }
+        if (cmd.contains("playerCloses")) {
+            const Json& p = cmd["playerCloses"];
+            if (!p.is_boolean()) throw DriverError("\"playerCloses\" must be true or false");
+            primary.set_player_closes(p.get<bool>());
+            secondary.set_player_closes(p.get<bool>());
+        }
+        Json closed;
+        if (cmd.contains("close")) {
+            if (cmd["close"] != true) throw DriverError("\"close\" must be true");
+            auto c = AdOverlay::current().click_close(ui::screen_size());
+            if (!c) throw DriverError(c.error().message);
+            const AdOverlay::Closed& x = c.value();
+            closed = {{"network", x.network}, {"kind", x.kind}, {"at", {x.at.x, x.at.y}}};
+        }
         std::vector<adnet::Creative> on_screen = primary.on_screen();
         for (auto& c : secondary.on_screen())
             on_screen.push_back(std::move(c));
         const ads::AdsManager* m = ads::AdsManager::Instance.get();
         const auto ps = primary.stats();
         const auto ss = secondary.stats();
-        return Json{
+        Json answer{
             {"profile", primary.profile().name},
+            {"playerCloses", primary.player_closes()},
             {"service", m ? service_json(*m, on_screen) : Json(nullptr)},
             {"primary",
              {{"initialized", primary.initialized()},
@@ -105,6 +122,8 @@ void add_ads_commands(Driver& driver) {
               {"completed", ss.completed}}},
             {"onScreen", creatives_json(on_screen)},
         };
+        if (!closed.is_null()) answer["closed"] = std::move(closed);
+        return answer;
     });
 }
 

@@ -3,6 +3,7 @@
 #include "app/test_drive.h"
 #include "app/window.h"
 #include "platform/render/render_types.h"
+#include "platform/render/renderer.h"
 #include "platform/sound/sound_types.h"
 
 #include "ads/ads_manager.h"
@@ -12,6 +13,7 @@
 #include "track/track_types.h"
 #include "platform/adnet/networks.h"
 #include "platform/telemetry/client.h"
+#include "platform/ui/canvas.h"
 #include "platform/anim/anim_types.h"
 #include "platform/cinematic/cinematic_types.h"
 #include "platform/core/core_types.h"
@@ -109,11 +111,20 @@ Status setup_ads_and_analytics(const Options& o, Engine& engine) {
     adnet::secondary::Network::Config sc;
     sc.profile = *profile;
     sc.seed = o.seed ^ 0x5eed5eed5eed5eedull;
+    // The creatives are placed on the window (the UI's screen; the window keeps them told).
+    const Vec2 window = ui::screen_size();
+    pc.screen = sc.screen = {static_cast<int>(window.x), static_cast<int>(window.y)};
     auto primary = std::make_unique<adnet::primary::Network>(pc);
     auto secondary = std::make_unique<adnet::secondary::Network>(sc);
     auto online = [] { return device::current().internet_reachable(); };
     primary->set_online(online);
     secondary->set_online(online);
+    // A player at the window closes full-screen ads with their close button. Headless runs have
+    // no player, and driven runs keep to the profile so that a script gets the same answers in
+    // the same frames with or without the window (the driver closes an ad with `ads` "close").
+    const bool player_closes = !o.headless && !o.drive && render::current().draws();
+    primary->set_player_closes(player_closes);
+    secondary->set_player_closes(player_closes);
     adnet::install(std::move(primary), std::move(secondary));
     ads::settings() = std::move(ad_settings);
     std::filesystem::path log_file;

@@ -1,5 +1,6 @@
 #include "app/window.h"
 
+#include "app/ad_overlay.h"
 #include "app/game.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
@@ -33,7 +34,9 @@ Platform& platform() {
     return p;
 }
 
+// The ads on screen see the pointer first; what they take never reaches the game's UI.
 void to_ui(const DevicePointerEvent& e) {
+    if (AdOverlay::current().take(e, ui::screen_size())) return;
     ui::PointerInput& p = ui::PointerInput::current();
     switch (e.kind) {
     case DevicePointerEvent::Kind::down:
@@ -58,11 +61,15 @@ void attach_platform(Engine& engine, bool headless) {
         p.pump = nullptr;
     }
     Renderer& r = render::current();
+    // The networks' test creatives go over the canvases, placed on the window as it is now.
     r.set_ui_source([&engine](UiDrawList& list) {
         ui::set_screen_size(list.screen);
         add_canvas_items(engine, list);
+        set_ad_screen(list.screen);
+        AdOverlay::current().draw(list);
     });
     input().reset();
+    AdOverlay::current().reset();
     input().set_pointer_sink(to_ui);
     p.audio = std::make_unique<AudioSystem>(engine);
     p.input = std::make_unique<InputSystem>(engine, p.pump);

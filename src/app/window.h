@@ -20,8 +20,9 @@ namespace sky::app {
 class Game;
 
 /// Adds the installed renderer, the sound system and the input system to `engine`, and draws
-/// the UI canvases through the renderer. A headless run puts in the null renderer and silence
-/// first. Game::boot calls it.
+/// the UI canvases through the renderer with the ad networks' test creatives over them (see
+/// ad_overlay.h); the pointer goes to those ads first, then to the UI. A headless run puts in
+/// the null renderer and silence first. Game::boot calls it.
 void attach_platform(Engine& engine, bool headless);
 
 /// Runs the game in a window until it quits, `stop` is set or --frames have run (at the fixed frame

@@ -136,3 +136,40 @@ TEST_F(DriverAds, TheSettingsMakeTheAnalyticsClientThrowAndTheGameGoesOn) {
     EXPECT_EQ(a["threw"], false);
     EXPECT_TRUE(ok(R"({"cmd":"events"})")["events"].empty());
 }
+
+TEST_F(DriverAds, ClosesTheFullScreenAdWithItsCloseButtonAsThePlayerWould) {
+    boot();
+    auto error = [&](const std::string& line) {
+        Json a = Json::parse(driver->handle_line(line));
+        EXPECT_FALSE(a["ok"].get<bool>()) << line << " -> " << a.dump();
+        return a.value("error", "");
+    };
+    ok(R"({"cmd":"step","seconds":3})");
+    EXPECT_EQ(ok(R"({"cmd":"ads"})")["playerCloses"], false) << "driven: the profile closes ads";
+    EXPECT_NE(error(R"({"cmd":"ads","close":true})").find("no full-screen ad is up"),
+              std::string::npos);
+    EXPECT_NE(error(R"({"cmd":"ads","close":false})").find("\"close\" must be true"),
+              std::string::npos);
+    EXPECT_NE(error(R"({"cmd":"ads","playerCloses":1})").find("\"playerCloses\""),
+              std::string::npos);
+
+    EXPECT_EQ(ok(R"({"cmd":"ads","playerCloses":true})")["playerCloses"], true);
+    ok(R"({"cmd":"set","component":"AdsManager","field":"rewardId","value":4})");
+    ok(R"({"cmd":"call","component":"AdsManager","op":"ShowRewardedVideoAd"})");
+    ok(R"({"cmd":"step","seconds":2})");
+    EXPECT_NE(error(R"({"cmd":"ads","close":true})").find("no close button yet"),
+              std::string::npos);
+    ok(R"({"cmd":"step","seconds":10})");
+    Json a = ok(R"({"cmd":"ads"})");
+    EXPECT_EQ(a["service"]["rewarded"], "showing") << "past its countdown it waits for the player";
+    EXPECT_EQ(a["onScreen"].back()["secondsLeft"], 0.0);
+
+    a = ok(R"({"cmd":"ads","close":true})");
+    EXPECT_EQ(a["closed"], (Json{{"network", "secondary"},
+                                 {"kind", "rewarded"},
+                                 {"at", Json::array({1240.0, 40.0})}}));
+    ok(R"({"cmd":"step","frames":1})");
+    a = ok(R"({"cmd":"ads"})");
+    EXPECT_EQ(a["service"]["rewarded"], "idle");
+    EXPECT_EQ(a["secondary"]["completed"], 1) << "closed after the countdown: watched to the end";
+}

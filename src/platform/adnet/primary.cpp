@@ -345,8 +345,14 @@ void Network::set_online(std::function<bool()> online) {
 void Network::set_player_closes(bool on) {
     core_->player_closes = on;
 }
+bool Network::player_closes() const {
+    return core_->player_closes;
+}
 void Network::set_screen(Screen s) {
     core_->config.screen = s;
+}
+Screen Network::screen() const {
+    return core_->config.screen;
 }
 
 bool Network::close_fullscreen() {

@@ -211,10 +211,13 @@ public:
     /// When set, full-screen ads stay up until close_fullscreen() (the player's click) instead of
     /// closing when the profile says.
     void set_player_closes(bool on);
+    bool player_closes() const;
     /// The player clicks the close button of the full-screen ad: watched to the end if its
     /// countdown has run out, else closed early. False when nothing can be closed now.
     bool close_fullscreen();
     void set_screen(Screen s);
+    /// The screen the network places its creatives on.
+    Screen screen() const;
 
     // Test control.
     std::vector<PendingRequest> pending() const;

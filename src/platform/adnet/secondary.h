@@ -104,8 +104,10 @@ public:
     void set_online(std::function<bool()> online) { online_ = std::move(online); }
     /// As for the primary network: full-screen ads wait for close_fullscreen().
     void set_player_closes(bool on) { player_closes_ = on; }
+    bool player_closes() const { return player_closes_; }
     bool close_fullscreen();
     void set_screen(Screen s) { config_.screen = s; }
+    Screen screen() const { return config_.screen; }
 
     // Test control.
     std::vector<PendingRequest> pending() const { return queue_.pending(); }

@@ -142,6 +142,14 @@ void PointerInput::cancel_all() {
         if (GameObject* handler = resolve<GameObject>(h.handler)) deliver_up(*handler, false);
 }
 
+void PointerInput::cancel(int pointer) {
+    auto it = held_.find(pointer);
+    if (it == held_.end()) return;
+    const Held h = it->second;
+    held_.erase(it);
+    if (GameObject* handler = resolve<GameObject>(h.handler)) deliver_up(*handler, false);
+}
+
 bool PointerInput::over_ui(Vec2 px) const {
     Engine* e = engine();
     return e && static_cast<bool>(hit_test(*e, px, screen_size()));

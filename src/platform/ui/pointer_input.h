@@ -37,6 +37,9 @@ public:
     void up(int pointer, Vec2 px);
     /// Lifts every held pointer without clicks (focus lost).
     void cancel_all();
+    /// Lifts one held pointer without a click (something on top took it); nothing when it is not
+    /// held.
+    void cancel(int pointer);
     /// Whether a UI element that catches pointers is under `px`.
     bool over_ui(Vec2 px) const;
     /// The object a held pointer pressed, or nullptr.

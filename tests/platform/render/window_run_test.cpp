@@ -1,5 +1,6 @@
 // The skyway executable with a window, offscreen (SDL_VIDEODRIVER=offscreen, no display needed):
-// --screenshot after N frames, and the driver's key, axis and screenshot commands.
+// --screenshot after N frames, and the driver's key, axis and screenshot commands; the ad
+// networks' test banner drawn over the frame.
 
 #include "platform/render/texture.h"
 
@@ -176,6 +177,46 @@ TEST_F(WindowRunTest, ScreenshotsTakenWhileDrivingShowTheCarMovingOn) {
         for (int x = 400; x < 880; ++x)
             diff += std::abs(ia.value().pixel(x, y)[0] - ib.value().pixel(x, y)[0]);
     EXPECT_GT(diff, 100000) << "the road under the car has moved on";
+}
+
+// The scene above with the ad service: its bottom banner comes up within the first seconds.
+TEST_F(WindowRunTest, TheTestBannerIsDrawnAlongTheBottomOverTheFrame) {
+    Json withAds = Json::parse(scene);
+    withAds["objects"].push_back({{"name", "AdsManager"},
+                                  {"children", {{{"name", "Cover"}, {"active", false}}}},
+                                  {"components",
+                                   {{{"type", "AdsManager"},
+                                     {"fields",
+                                      {{"bannerReferences", {{{"bannerID", "b"}}}},
+                                       {"coverForInterstitial", "AdsManager/Cover"},
+                                       {"isShowTestAds", true}}}}}}});
+    std::ofstream(dir / "ads.json") << withAds.dump();
+    const auto shot = dir / "banner.png";
+    Run r = run("--device-memory-mb 4096 --frames 180 --screenshot " + shot.string(), "", true,
+                (dir / "ads.json").string());
+    ASSERT_EQ(r.code, 0) << r.out;
+    auto im = read_png(shot);
+    ASSERT_TRUE(im.ok()) << im.error().message;
+    const Image& i = im.value();
+    // A 90-pixel strip over the whole width: the network's amber tag at its left, the light
+    // panel with the dark label across the rest.
+    auto share = [&](int x0, int x1, int y0, int y1, auto test) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += test(i.pixel(x, y));
+        return static_cast<double>(n) / ((x1 - x0) * (y1 - y0));
+    };
+    auto amber = [](const uint8_t* p) {
+        return p[0] > 200 && p[1] > 140 && p[1] < 220 && p[2] < 90;
+    };
+    auto light = [](const uint8_t* p) { return p[0] > 220 && p[1] > 220 && p[2] > 210; };
+    auto dark = [](const uint8_t* p) { return p[0] < 80 && p[1] < 80 && p[2] < 80; };
+    EXPECT_GT(share(10, 160, 640, 710, amber), 0.6) << "the tag";
+    EXPECT_GT(share(200, 1270, 640, 710, light), 0.8) << "the panel";
+    EXPECT_GT(share(500, 780, 650, 700, dark), 0.03) << "the label on it";
+    EXPECT_LT(share(0, 1000, 600, 625, light), 0.1) << "the frame goes on above the banner";
+    EXPECT_GT(share(5, 315, 5, 85, dark), 0.5) << "the canvas is still drawn beneath";
 }
 
 TEST_F(WindowRunTest, HeadlessRunsSayScreenshotsNeedTheWindow) {
