@@ -24,9 +24,9 @@ QualitySettings::QualitySettings() {
     // 0 is what the splash selects on every device before it lowers textures and lights for
     // small ones.
     levels_ = {
-        {"Phone", 0, 2, true, 1024, 60},
-        {"Low", 1, 0, false, 1024, 40},
-        {"High", 0, 4, true, 2048, 90},
+        {"Phone", 0, 2, true, 1024, 60, false},
+        {"Low", 1, 0, false, 1024, 40, false},
+        {"High", 0, 4, true, 2048, 90, true},
     };
     set_level(0);
 }

@@ -32,6 +32,9 @@ struct QualityLevel {
     bool shadows = true;
     int shadow_resolution = 2048;
     float shadow_distance = 60; ///< metres from the camera that the shadow map covers
+    /// Shadow edges blended over four texels of the map (else one: sharper, and cheaper on a
+    /// software rasteriser).
+    bool soft_shadows = false;
 };
 
 class QualitySettings {

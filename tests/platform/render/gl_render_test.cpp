@@ -144,6 +144,25 @@ TEST_F(GlRenderTest, EachSkyboxGivesItsOwnSkyAndCanBeSwitchedBetweenFrames) {
     EXPECT_TRUE(differ(seen[0], seen[2]));
 }
 
+TEST_F(GlRenderTest, TheSunShowsAsABrightDiscWhereItStandsInTheSkyAndNowhereElse) {
+    const Vec3 towards_sun = glm::normalize(Vec3(0.3f, 0.5f, 1));
+    Camera& cam = camera({0, 1, 0}, Vec3(0, 1, 0) + towards_sun);
+    sun(-towards_sun, false);
+    const Image im = frame("sun");
+    const Vec2 disc = where(cam, cam.transform().position() + towards_sun * 100.0f);
+    const Rgb centre = at(im, disc);
+    EXPECT_GT(centre.luma(), 240) << "the disc, white hot";
+    // Beyond its glow the sky has its own colour, the same on both sides of the sun.
+    const Rgb left = at(im, disc - Vec2(140, 0)), right = at(im, disc + Vec2(140, 0));
+    EXPECT_LT(left.luma(), centre.luma() - 30);
+    EXPECT_NEAR(left.luma(), right.luma(), 12);
+    // Without the sun (a sky of its own), the same pixel is sky.
+    render_settings().skybox = MaterialLibrary::global().find("Skybox_mat1");
+    engine.destroy(*engine.find("Sun"));
+    const Image none = frame();
+    EXPECT_LT(at(none, disc).luma(), centre.luma() - 30);
+}
+
 TEST_F(GlRenderTest, PerPixelLightCountZeroTakesAwayTheSunsHighlight) {
     Camera& cam = camera({0, 0, -4}, {0, 0, 0});
     Light& l = sun({0, 0, 1}, false); // from behind the camera

@@ -12,6 +12,9 @@
 #include "platform/render/render_settings.h"
 #include "platform/render/trail_renderer.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
@@ -79,20 +82,25 @@ Result<Program> link(const char* vs, const char* fs, const char* what,
     return p;
 }
 
+// Materials at least this smooth get specular highlights.
+constexpr float specular_threshold = 0.5f;
+
 // What a lit draw needs of the lit program; each combination is its own compiled variant.
 struct LitKey {
     bool lit = true, detail = false, fog = false, sun = false, shadow = false;
+    bool specular = true;
     int pixel_lights = 0, vertex_lights = 0;
 
     uint32_t bits() const {
         return (lit ? 1u : 0u) | (detail ? 2u : 0u) | (fog ? 4u : 0u) | (sun ? 8u : 0u) |
                (shadow ? 16u : 0u) | static_cast<uint32_t>(pixel_lights) << 5 |
-               static_cast<uint32_t>(vertex_lights) << 9;
+               static_cast<uint32_t>(vertex_lights) << 9 | (specular ? 1u << 13 : 0u);
     }
     std::string prelude() const {
         return "#version 330 core\n#define LIT " + std::to_string(lit) + "\n#define DETAIL " +
                std::to_string(detail) + "\n#define FOG " + std::to_string(fog) + "\n#define SUN " +
                std::to_string(sun) + "\n#define SHADOW " + std::to_string(shadow) +
+               "\n#define SPECULAR " + std::to_string(specular) +
                "\n#define PIXEL_LIGHTS " + std::to_string(pixel_lights) +
                "\n#define VERTEX_LIGHTS " + std::to_string(vertex_lights) + "\n";
     }
@@ -126,8 +134,12 @@ struct UiVertex {
 struct GlRenderer::Impl {
     Window* window = nullptr;
     Settings settings;
-    Program depth, sky, fx, ui;
+    Program depth, fx, ui;
     std::unordered_map<uint32_t, Program> lit_variants;
+    Program sky_variants[2]; // without and with stars
+    Program sun;
+    GLuint dome_vao = 0, dome_vbo = 0, dome_ibo = 0;
+    GLsizei dome_count = 0;
     uint64_t frame_no = 0;
     const FrameView* view = nullptr; // the frame being drawn
     LitKey frame_key;                // this frame's lights, sun, shadow and fog
@@ -136,6 +148,7 @@ struct GlRenderer::Impl {
     std::unordered_map<std::string, GpuTexture> textures;
     GLuint shadow_fbo = 0, shadow_tex = 0;
     int shadow_size = 0;
+    bool shadow_soft = false;
     GLuint fbo = 0, color_tex = 0, depth_rb = 0;
     Vec2 fbo_size{0, 0};
     GLuint fx_vao = 0, fx_vbo = 0, ui_vao = 0, ui_vbo = 0, sky_vao = 0;
@@ -238,8 +251,15 @@ struct GlRenderer::Impl {
         fbo_size = size;
     }
 
-    void ensure_shadow(int size) {
-        if (shadow_fbo && size == shadow_size) return;
+    void ensure_shadow(int size, bool soft) {
+        if (shadow_fbo && size == shadow_size) {
+            if (soft != shadow_soft) {
+                glActiveTexture(GL_TEXTURE7);
+                glBindTexture(GL_TEXTURE_2D, shadow_tex);
+                set_shadow_filter(soft);
+            }
+            return;
+        }
         if (!shadow_fbo) {
             glGenFramebuffers(1, &shadow_fbo);
             glGenTextures(1, &shadow_tex);
@@ -248,8 +268,7 @@ struct GlRenderer::Impl {
         glBindTexture(GL_TEXTURE_2D, shadow_tex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
                      GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        set_shadow_filter(soft);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -259,6 +278,14 @@ struct GlRenderer::Impl {
         glDrawBuffer(GL_NONE);
         glReadBuffer(GL_NONE);
         shadow_size = size;
+    }
+
+    // Linear filtering of a depth comparison blends the results of the four nearest texels.
+    void set_shadow_filter(bool soft) {
+        const GLint f = soft ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+        shadow_soft = soft;
     }
 
     static GLuint dynamic_vao(GLuint& vbo, int pos_components, GLsizei stride, size_t uv_off,
@@ -333,6 +360,9 @@ struct GlRenderer::Impl {
         const Material& m = *it.material;
         LitKey key = frame_key;
         key.detail = !m.detail.empty();
+        // Highlights only on shiny materials: on rough ones (road, grass, concrete) they are too
+        // faint to see and cost a software rasteriser a good part of the lighting.
+        key.specular = m.smoothness >= specular_threshold;
         if (m.shader == ShaderKind::unlit) {
             key.lit = key.sun = key.shadow = false;
             key.pixel_lights = key.vertex_lights = 0;
@@ -357,31 +387,90 @@ struct GlRenderer::Impl {
         glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
     }
 
+    // The sky dome: rings of directions from straight down to straight up, close together near
+    // the horizon where the sky's gradient changes fastest, 32 directions round.
+    void make_dome() {
+        static constexpr float heights[] = {-1.0f,   -0.7f,   -0.4f,  -0.2f, -0.08f, -0.03f,
+                                            -0.01f,  -0.002f, 0.0f,   0.002f, 0.008f, 0.02f,
+                                            0.045f,  0.09f,   0.16f,  0.26f, 0.4f,   0.56f,
+                                            0.74f,   0.9f,    1.0f};
+        constexpr int round = 32;
+        constexpr int rings = static_cast<int>(std::size(heights));
+        std::vector<Vec3> dirs;
+        for (float y : heights) {
+            const float r = std::sqrt(std::max(0.0f, 1 - y * y));
+            for (int i = 0; i <= round; ++i) {
+                const float a = 2 * glm::pi<float>() * static_cast<float>(i) / round;
+                dirs.emplace_back(r * std::cos(a), y, r * std::sin(a));
+            }
+        }
+        std::vector<uint32_t> idx;
+        for (int k = 0; k + 1 < rings; ++k)
+            for (int i = 0; i < round; ++i) {
+                const uint32_t a = k * (round + 1) + i, b = a + 1, c = a + round + 1, d = c + 1;
+                for (uint32_t j : {a, c, b, b, c, d})
+                    idx.push_back(j);
+            }
+        glGenVertexArrays(1, &dome_vao);
+        glBindVertexArray(dome_vao);
+        glGenBuffers(1, &dome_vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, dome_vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dirs.size() * sizeof(Vec3)),
+                     dirs.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &dome_ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dome_ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
+                     idx.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+        glBindVertexArray(0);
+        dome_count = static_cast<GLsizei>(idx.size());
+    }
+
     void draw_sky(const FrameView& v) {
         const Material* m = v.skybox;
         if (!m || m->shader != ShaderKind::skybox || !v.camera) return;
+        const RenderSettings& rs = render_settings();
         Mat4 view = v.view;
         view[3] = Vec4(0, 0, 0, 1);
-        const Mat4 inv = glm::inverse(v.projection * view);
+        const Mat4 vp = v.projection * view;
+        const bool stars = m->stars > 0;
+        Program& sky = sky_variants[stars ? 1 : 0];
         glUseProgram(sky.id);
-        glUniformMatrix4fv(sky.u("u_inv_view_proj"), 1, GL_FALSE, glm::value_ptr(inv));
+        glUniformMatrix4fv(sky.u("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
         glUniform3f(sky.u("u_top"), m->sky_top.r, m->sky_top.g, m->sky_top.b);
         glUniform3f(sky.u("u_horizon"), m->sky_horizon.r, m->sky_horizon.g, m->sky_horizon.b);
         glUniform3f(sky.u("u_ground"), m->sky_ground.r, m->sky_ground.g, m->sky_ground.b);
-        const Vec3 sun = v.sun ? -glm::normalize(v.sun->transform().forward()) : Vec3(0, 1, 0);
-        const Color sc = v.sun ? v.sun->color : Color{1, 1, 1, 1};
-        glUniform3f(sky.u("u_sun_dir"), sun.x, sun.y, sun.z);
-        glUniform3f(sky.u("u_sun_color"), sc.r, sc.g, sc.b);
-        glUniform1f(sky.u("u_sun_size"), v.sun ? m->sun_size : 0.0f);
-        glUniform1f(sky.u("u_stars"), m->stars);
-        const RenderSettings& rs = render_settings();
         glUniform4f(sky.u("u_fog"), rs.fog_color.r, rs.fog_color.g, rs.fog_color.b,
                     rs.fog ? 1.0f : 0.0f);
+        if (stars) glUniform1f(sky.u("u_stars"), m->stars);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        glBindVertexArray(sky_vao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(dome_vao);
+        glDrawElements(GL_TRIANGLES, dome_count, GL_UNSIGNED_INT, nullptr);
+
+        if (v.sun && m->sun_size > 0) {
+            // The quad reaches as far from the sun's direction as its glow shows (about 25°).
+            const Vec3 dir = -glm::normalize(v.sun->transform().forward());
+            const Vec3 helper = std::fabs(dir.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(1, 0, 0);
+            const float reach = std::tan(std::max(0.45f, m->sun_size * 1.2f));
+            const Vec3 side = glm::normalize(glm::cross(dir, helper)) * reach;
+            const Vec3 up = glm::normalize(glm::cross(side, dir)) * reach;
+            const Color sc = v.sun->color;
+            glUseProgram(sun.id);
+            glUniformMatrix4fv(sun.u("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
+            glUniform3f(sun.u("u_sun_dir"), dir.x, dir.y, dir.z);
+            glUniform3f(sun.u("u_side"), side.x, side.y, side.z);
+            glUniform3f(sun.u("u_up"), up.x, up.y, up.z);
+            glUniform3f(sun.u("u_sun_color"), sc.r, sc.g, sc.b);
+            glUniform2f(sun.u("u_sun_edge"), std::cos(m->sun_size), std::cos(m->sun_size * 0.8f));
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE);
+            glBindVertexArray(sky_vao);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            glDisable(GL_BLEND);
+        }
         glEnable(GL_CULL_FACE);
         glDepthMask(GL_TRUE);
         glDepthFunc(GL_LESS);
@@ -577,7 +666,6 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(Window& window, Settings 
         Program* p;
         const char *vs, *fs, *name;
     } progs[] = {{&im.depth, gl::depth_vs, gl::depth_fs, "depth"},
-                 {&im.sky, gl::sky_vs, gl::sky_fs, "sky"},
                  {&im.fx, gl::fx_vs, gl::fx_fs, "fx"},
                  {&im.ui, gl::ui_vs, gl::ui_fs, "ui"}};
     for (auto& p : progs) {
@@ -585,9 +673,21 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(Window& window, Settings 
         if (!linked) return linked.error();
         *p.p = std::move(linked).value();
     }
+    for (int stars = 0; stars < 2; ++stars) {
+        auto linked = link(gl::sky_vs, gl::sky_fs, "sky",
+                           std::string("#version 330 core\n#define STARS ") +
+                               (stars ? "1" : "0") + "\n");
+        if (!linked) return linked.error();
+        im.sky_variants[stars] = std::move(linked).value();
+    }
+    if (auto linked = link(gl::sun_vs, gl::sun_fs, "sun"); linked)
+        im.sun = std::move(linked).value();
+    else
+        return linked.error();
+    im.make_dome();
     // The variants a scene with the sun uses, compiled now so that a broken shader fails here.
-    for (const LitKey& k : {LitKey{true, false, false, true, true, 1, 0},
-                            LitKey{false, false, false, false, false, 0, 0}})
+    for (const LitKey& k : {LitKey{true, false, false, true, true, true, 1, 0},
+                            LitKey{false, false, false, false, false, false, 0, 0}})
         if (auto p = im.lit_program(k); !p) return p.error();
     glGenVertexArrays(1, &im.sky_vao);
     im.fx_vao = Impl::dynamic_vao(im.fx_vbo, 3, sizeof(FxVertex), offsetof(FxVertex, uv),
@@ -635,8 +735,9 @@ Vec2 GlRenderer::current_size() const {
 
 GlobalTexture GlRenderer::render_shadow_map(const FrameView& v) {
     Impl& im = *impl_;
-    const int size = quality_settings().current().shadow_resolution;
-    im.ensure_shadow(size);
+    const QualityLevel& q = quality_settings().current();
+    const int size = q.shadow_resolution;
+    im.ensure_shadow(size, q.soft_shadows);
     glBindFramebuffer(GL_FRAMEBUFFER, im.shadow_fbo);
     glViewport(0, 0, size, size);
     glEnable(GL_DEPTH_TEST);

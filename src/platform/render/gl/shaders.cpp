@@ -2,8 +2,9 @@
 
 namespace sky::gl {
 
-// The lit program is compiled in variants (see lit_prelude in the renderer): LIT, DETAIL, FOG,
-// SUN (light 0 is the sun), SHADOW, PIXEL_LIGHTS (lit per pixel, from light 0) and
+// The lit program is compiled in variants (see LitKey in the renderer): LIT, DETAIL, FOG,
+// SUN (light 0 is the sun), SHADOW, SPECULAR (highlights of the lights lit per pixel),
+// PIXEL_LIGHTS (lit per pixel, from light 0) and
 // VERTEX_LIGHTS (lit per vertex, after those), so every loop has a fixed length and every branch
 // is decided when the shader is compiled: a software rasteriser runs both sides of a branch.
 // Lights: u_light_pos[i].w is 0 for a directional light (xyz: towards the light) and 1 for a
@@ -117,10 +118,12 @@ float sun_shadow(vec3 n) {
     vec3 p = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
     float slope = 1.0 - abs(dot(n, u_light_pos[0].xyz));
     p.z -= 0.0015 + 0.003 * slope;
-    // One comparison with linear filtering: the sampler blends the four nearest texels.
-    float s = texture(u_shadow_map, p);
+    // Beyond the map's reach nothing is shadowed, and the lookup is skipped: a software
+    // rasteriser jumps over a branch that no pixel of its block takes.
     vec3 outside = step(vec3(1.0), p) + step(p, vec3(0.0));
-    return (outside.x + outside.y + outside.z) > 0.0 ? 1.0 : s;
+    if (outside.x + outside.y + outside.z > 0.0) return 1.0;
+    // One comparison: with soft shadows the sampler blends those of the four nearest texels.
+    return texture(u_shadow_map, p);
 }
 #endif
 
@@ -146,8 +149,10 @@ void main() {
     light += u_light_color[0].rgb * v_sun_vertex * shadow;
 #endif
 #if PIXEL_LIGHTS > 0
+#if SPECULAR
     vec3 v = normalize(u_eye - v_world);
     float power = mix(8.0, 160.0, u_smoothness);
+#endif
     for (int i = 0; i < PIXEL_LIGHTS; ++i) {
         vec3 l;
         float atten = 1.0;
@@ -168,8 +173,10 @@ void main() {
         }
         float nl = dot(n, l);
         light += u_light_color[i].rgb * max(nl, 0.0) * atten;
+#if SPECULAR
         vec3 h = normalize(l + v);
         specular += u_light_color[i].rgb * (pow(max(dot(n, h), 0.0), power) * u_smoothness * step(0.0, nl) * atten);
+#endif
     }
 #endif
     col = base.rgb * light + specular;
@@ -193,47 +200,84 @@ const char* const depth_fs = R"(#version 330 core
 void main() {}
 )";
 
-// The sky: a full-screen triangle at the far plane; the view direction of each pixel picks the
-// gradient, the sun disc and the stars.
-const char* const sky_vs = R"(#version 330 core
-uniform mat4 u_inv_view_proj;
-out vec3 v_dir;
-void main() {
-    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
-    vec4 w = u_inv_view_proj * vec4(p, 1.0, 1.0);
-    v_dir = w.xyz / w.w;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* const sky_fs = R"(#version 330 core
-in vec3 v_dir;
+// The sky: a dome of directions round the camera, pushed to the far plane and drawn after the
+// opaque meshes, so that only the pixels they leave are shaded. Its colour is worked out at the
+// dome's vertices (which sit close together near the horizon, where the gradient is steep) and
+// only interpolated per pixel: from the ground colour below the horizon through the horizon
+// colour to the top colour overhead, with the haze of the fog along the horizon. The stars
+// (STARS) need the direction of each pixel. The sun is a separate small quad round its
+// direction (sun_vs, sun_fs), added on top.
+const char* const sky_vs = R"(
+layout(location = 0) in vec3 a_dir;
+uniform mat4 u_view_proj; // the camera's rotation only
 uniform vec3 u_top;
 uniform vec3 u_horizon;
 uniform vec3 u_ground;
-uniform vec3 u_sun_dir;
-uniform vec3 u_sun_color;
-uniform float u_sun_size;
-uniform float u_stars;
-uniform vec4 u_fog;
-out vec4 frag;
-float hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
+uniform vec4 u_fog; // w: 1 with fog
+out vec3 v_color;
+#if STARS
+out vec3 v_dir;
+#endif
 void main() {
+    float y = a_dir.y;
+    vec3 col = y >= 0.0 ? mix(u_horizon, u_top, pow(y, 0.55)) : mix(u_horizon, u_ground, pow(-y, 0.35));
+    if (u_fog.w > 0.0) col = mix(col, u_fog.rgb, pow(1.0 - abs(y), 8.0) * 0.8);
+    v_color = col;
+#if STARS
+    v_dir = a_dir;
+#endif
+    gl_Position = (u_view_proj * vec4(a_dir, 1.0)).xyww;
+}
+)";
+
+const char* const sky_fs = R"(
+in vec3 v_color;
+#if STARS
+in vec3 v_dir;
+uniform float u_stars; // how many: 0..1
+float hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
+#endif
+out vec4 frag;
+void main() {
+    vec3 col = v_color;
+#if STARS
     vec3 d = normalize(v_dir);
-    vec3 col = d.y >= 0.0 ? mix(u_horizon, u_top, pow(d.y, 0.55)) : mix(u_horizon, u_ground, pow(-d.y, 0.35));
-    if (u_sun_size > 0.0) {
-        float c = dot(d, normalize(u_sun_dir));
-        float disc = smoothstep(cos(u_sun_size), cos(u_sun_size * 0.8), c);
-        float glow = pow(max(c, 0.0), 64.0) * 0.35;
-        col += u_sun_color * (disc + glow);
-    }
-    if (u_stars > 0.0 && d.y > 0.0) {
-        vec3 cell = floor(d * 180.0);
-        float h = hash(cell);
+    if (d.y > 0.0) {
+        float h = hash(floor(d * 180.0));
         col += vec3(step(1.0 - 0.012 * u_stars, h)) * smoothstep(0.0, 0.2, d.y);
     }
-    if (u_fog.w > 0.0) col = mix(col, u_fog.rgb, pow(1.0 - abs(d.y), 8.0) * 0.8);
+#endif
     frag = vec4(col, 1.0);
+}
+)";
+
+// The sun: the disc and its glow on a quad facing the camera round the sun's direction, as far
+// out as the glow shows, added to the sky behind it.
+const char* const sun_vs = R"(#version 330 core
+uniform mat4 u_view_proj; // the camera's rotation only
+uniform vec3 u_sun_dir;   // normalised
+uniform vec3 u_side;      // two axes across it, as long as half the quad is wide
+uniform vec3 u_up;
+out vec3 v_dir;
+void main() {
+    vec2 c = vec2(gl_VertexID & 1, (gl_VertexID >> 1) & 1) * 2.0 - 1.0;
+    v_dir = u_sun_dir + c.x * u_side + c.y * u_up;
+    gl_Position = (u_view_proj * vec4(v_dir, 1.0)).xyww;
+}
+)";
+
+const char* const sun_fs = R"(#version 330 core
+in vec3 v_dir;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+uniform vec2 u_sun_edge; // the cosines of the disc's outer and inner radius
+out vec4 frag;
+void main() {
+    float c = dot(normalize(v_dir), u_sun_dir);
+    float disc = smoothstep(u_sun_edge.x, u_sun_edge.y, c);
+    float glow = max(c, 0.0);
+    glow *= glow; glow *= glow; glow *= glow; glow *= glow; glow *= glow; glow *= glow; // ^64
+    frag = vec4(u_sun_color * (disc + glow * 0.35), 1.0);
 }
 )";
 

@@ -12,6 +12,8 @@ extern const char* const depth_vs;
 extern const char* const depth_fs;
 extern const char* const sky_vs;
 extern const char* const sky_fs;
+extern const char* const sun_vs;
+extern const char* const sun_fs;
 extern const char* const fx_vs;
 extern const char* const fx_fs;
 extern const char* const ui_vs;
