@@ -2,10 +2,11 @@
 // GPU): input, physics, the game's updates and the GL renderer with its shadow pass, sky,
 // effects and UI, waited for to the last pixel. Target: a frame of the test track under 4 ms.
 //
-//   BM_TestTrackFrame     "Test Scene 1" as the game loads it
+//   BM_TestTrackFrame     "Test Scene 1" as the game loads it: the car at the start, the deck
+//                         ahead, its shadow, the sky, the HUD
 //   BM_ShowcaseDriveFrame the driver's showcase track (tests/platform/render/scenes): the vehicle
 //                         package's car on the gas down a dressed deck, shadows, fire, trails,
-//                         the HUD; the test track's frame once it has its looks
+//                         the HUD
 //   BM_DressedTrackFrame  a long track of generated pieces with pillars, rails and coins, a car,
 //                         particles and a trail, built in code: a level's worth of drawing
 // all_threads_ms is the CPU time of the whole process a frame, the rasteriser's threads included
