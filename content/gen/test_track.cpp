@@ -77,19 +77,12 @@ ObjectBuilder piece(const std::string& name, float z0, float y0, float z1, float
     o.position(0, y0, z0).component("MeshCollider",
                                     {{"mesh", slab(length, rise, track::half_width)}});
     const float width = 2 * track::half_width;
-    if (rise == 0) {
-        o.component("MeshRenderer", looks("road", {width, 1, length}, material));
-    } else if (rise > 0) {
-        Json l = looks("ramp", {width, rise, length}, material);
-        l["params"] = {1, 0, 0, 0}; // 1 m thick, as the collider
-        o.component("MeshRenderer", l);
-    } else {
-        Json l = looks("ramp", {width, -rise, length}, material);
-        l["params"] = {1, 0, 0, 0};
-        o.child(ObjectBuilder("Look").position(0, rise, length).rotation(0, 180, 0).component(
-            "MeshRenderer", l));
-    }
-    return o;
+    if (rise == 0) return o.component("MeshRenderer", looks("road", {width, 1, length}, material));
+    Json l = looks("ramp", {width, std::fabs(rise), length}, material);
+    l["params"] = {1, 0, 0, 0}; // 1 m thick, as the collider
+    if (rise > 0) return o.component("MeshRenderer", l);
+    return o.child(ObjectBuilder("Look").position(0, rise, length).rotation(0, 180, 0).component(
+        "MeshRenderer", l));
 }
 
 ObjectBuilder wall(const std::string& name, float x, float y, float z, float sx, float sy,
@@ -124,8 +117,8 @@ ObjectBuilder coin(const std::string& name, float z) {
         .component("MeshRenderer", looks("coin", {1, 1, 0.15}, "Coin"));
 }
 
-// A UI element: a rectangle anchored at `anchor` (canvas fractions) with its pivot there too,
-// `at` canvas units from it, `size` units big.
+// A UI element: a rectangle anchored at (ax, ay) (fractions of its parent) with its pivot there
+// too, (x, y) canvas units from that point, w × h units big.
 ObjectBuilder ui(const std::string& name, float ax, float ay, float x, float y, float w, float h) {
     return ObjectBuilder(name).position(x, y, 0).component(
         "UiRect",

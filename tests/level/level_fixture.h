@@ -4,25 +4,18 @@
 // service on networks that answer only when the test says so.
 
 #include "ads/ads_fixture.h"
+#include "app/game.h"
 #include "audio/sound_manager.h"
 #include "level/game_manager.h"
 #include "level/level_scene.h"
-#include "platform/anim/anim_types.h"
-#include "platform/cinematic/cinematic_types.h"
-#include "platform/physics/physics_types.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/prefs/store.h"
-#include "platform/render/render_types.h"
-#include "platform/sound/sound_types.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
-#include "platform/ui/ui_types.h"
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/vehicle_registry.h"
-#include "platform/vehicle/vehicle_types.h"
 #include "progress/keys.h"
-#include "track/track_types.h"
 #include "track/trigger_detector.h"
 
 #include <cmath>
@@ -34,16 +27,7 @@ protected:
     using GameManager = level::GameManager;
 
     LevelFixture() {
-        register_ui_types();
-        register_render_types();
-        register_sound_types();
-        register_anim_types();
-        register_cinematic_types();
-        register_physics_types();
-        register_vehicle_types();
-        track::register_track_types();
-        audio::register_audio_types();
-        level::register_level_types();
+        app::register_all_types(); // the game's scene types, as the game registers them
         prefs::install(prefs::Store::in_memory());
         sound::install(nullptr);
         engine.add_system(&world);

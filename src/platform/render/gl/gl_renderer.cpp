@@ -13,7 +13,6 @@
 #include "platform/render/trail_renderer.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <epoxy/gl.h>
@@ -151,7 +150,7 @@ struct GlRenderer::Impl {
     bool shadow_soft = false;
     GLuint fbo = 0, color_tex = 0, depth_rb = 0;
     Vec2 fbo_size{0, 0};
-    GLuint fx_vao = 0, fx_vbo = 0, ui_vao = 0, ui_vbo = 0, sky_vao = 0;
+    GLuint fx_vao = 0, fx_vbo = 0, ui_vao = 0, ui_vbo = 0, empty_vao = 0; // for draws made from gl_VertexID alone
     std::unique_ptr<FontAtlas> font;
     GLuint font_tex = 0;
     std::vector<FxVertex> fx_verts;
@@ -467,7 +466,7 @@ struct GlRenderer::Impl {
             glUniform2f(sun.u("u_sun_edge"), std::cos(m->sun_size), std::cos(m->sun_size * 0.8f));
             glEnable(GL_BLEND);
             glBlendFunc(GL_ONE, GL_ONE);
-            glBindVertexArray(sky_vao);
+            glBindVertexArray(empty_vao);
             glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
             glDisable(GL_BLEND);
         }
@@ -689,7 +688,7 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(Window& window, Settings 
     for (const LitKey& k : {LitKey{true, false, false, true, true, true, 1, 0},
                             LitKey{false, false, false, false, false, false, 0, 0}})
         if (auto p = im.lit_program(k); !p) return p.error();
-    glGenVertexArrays(1, &im.sky_vao);
+    glGenVertexArrays(1, &im.empty_vao);
     im.fx_vao = Impl::dynamic_vao(im.fx_vbo, 3, sizeof(FxVertex), offsetof(FxVertex, uv),
                                   offsetof(FxVertex, color));
     im.ui_vao = Impl::dynamic_vao(im.ui_vbo, 2, sizeof(UiVertex), offsetof(UiVertex, uv),

@@ -118,8 +118,7 @@ float sun_shadow(vec3 n) {
     vec3 p = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
     float slope = 1.0 - abs(dot(n, u_light_pos[0].xyz));
     p.z -= 0.0015 + 0.003 * slope;
-    // Beyond the map's reach nothing is shadowed, and the lookup is skipped: a software
-    // rasteriser jumps over a branch that no pixel of its block takes.
+    // Beyond the map's reach nothing is shadowed, and the lookup is left out.
     vec3 outside = step(vec3(1.0), p) + step(p, vec3(0.0));
     if (outside.x + outside.y + outside.z > 0.0) return 1.0;
     // One comparison: with soft shadows the sampler blends those of the four nearest texels.
