@@ -10,7 +10,11 @@
 //   BM_DressedTrackFrame  a long track of generated pieces with pillars, rails and coins, a car,
 //                         particles and a trail, built in code: a level's worth of drawing
 // all_threads_ms is the CPU time of the whole process a frame, the rasteriser's threads included
-// (they also spin while they wait, so it overstates the work).
+// (they also spin while they wait, so it overstates the work). For the test track, frame_ms is
+// the wall time of the game's frame (its updates, then the GL calls: llvmpipe bins them, and
+// rasterises the shadow map meanwhile) and finish_ms the wait for the rasteriser to draw the
+// rest; with LP_NUM_THREADS=1, all_threads_ms is the frame's whole work and far less noisy than
+// the wall time.
 
 #include "app/game.h"
 #include "app/window.h"
@@ -27,6 +31,7 @@
 #include "platform/sound/audio.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -87,10 +92,18 @@ struct Bench {
             game->frame(); // settle: first uploads, the car lands
         gl->finish();
         const double cpu0 = process_cpu();
+        double tf = 0, tw = 0;
         for (auto _ : state) {
+            auto t0 = std::chrono::steady_clock::now();
             game->frame();
+            auto t1 = std::chrono::steady_clock::now();
             gl->finish();
+            auto t2 = std::chrono::steady_clock::now();
+            tf += std::chrono::duration<double, std::milli>(t1 - t0).count();
+            tw += std::chrono::duration<double, std::milli>(t2 - t1).count();
         }
+        state.counters["frame_ms"] = tf / state.iterations();
+        state.counters["finish_ms"] = tw / state.iterations();
         state.counters["all_threads_ms"] =
             (process_cpu() - cpu0) * 1e3 / static_cast<double>(state.iterations());
         state.counters["drawn"] = gl->stats().drawn;

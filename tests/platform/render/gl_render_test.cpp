@@ -122,6 +122,56 @@ TEST_P(GlShadowTest, ShadowsAppearOnlyWhereTheShadowMapIsPublishedUnderTheShader
 }
 INSTANTIATE_TEST_SUITE_P(PublishedOrNot, GlShadowTest, ::testing::Bool());
 
+TEST_F(GlRenderTest, GroundBeyondTheShadowMapsReachIsLitLikeOpenGroundNearBy) {
+    Camera& cam = camera({0, 4, -10}, {0, 0, 20});
+    sun({0.3f, -1, 0.2f}, true).intensity = 0.8f;
+    MeshRenderer& ground = mesh("Ground", "quad", {800, 1, 800}, {0, 0, 0}, "Default");
+    ground.castShadows = false;
+    mesh("Box", "box", {2, 2, 2}, {0, 1, 0}, "Default");
+    const Image im = frame("shadow_reach");
+    const int open = at(im, where(cam, {4, 0, -4})).luma();
+    // Well past the map's 30 m reach round its focus, in every direction the camera sees.
+    for (Vec3 far : {Vec3(0, 0, 120), Vec3(-60, 0, 90), Vec3(60, 0, 90)})
+        EXPECT_NEAR(at(im, where(cam, far)).luma(), open, 20) << far.x << " " << far.z;
+}
+
+// A detail texture at its material's main offset is baked into the main texture (one lookup a
+// pixel); at an offset of its own it is looked up on its own. Both must look the same.
+TEST_F(GlRenderTest, DetailTexturesLookTheSameBakedOrLookedUpOnTheirOwnAndMoveWithTheirOffset) {
+    Camera& cam = camera({0, 0, -3}, {0, 0, 0});
+    MeshRenderer& board = mesh("Board", "box", {2, 2, 0.1f}, {0, 0, 0}, "Checker");
+    Material& m = board.own_material();
+    m.shader = ShaderKind::unlit;
+    m.texture = "stripes";
+    m.detail = "checker";
+    m.tiling = {1, 1};
+    auto region = [&](const Image& im) {
+        std::vector<int> v;
+        const Vec2 c = where(cam, {0, 0, -0.05f});
+        for (int dy = -30; dy <= 30; dy += 3)
+            for (int dx = -30; dx <= 30; dx += 3)
+                v.push_back(at(im, {c.x + dx, c.y + dy}).luma());
+        return v;
+    };
+    auto difference = [](const std::vector<int>& a, const std::vector<int>& b) {
+        int d = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            d = std::max(d, std::abs(a[i] - b[i]));
+        return d;
+    };
+    const std::vector<int> baked = region(frame("detail_baked"));
+    m.set_texture_offset(Material::detail_texture, {1, 0}); // a whole turn: the same look
+    const std::vector<int> own = region(frame("detail_own"));
+    m.set_texture_offset(Material::detail_texture, {0.125f, 0}); // the checker slides by a square
+    const std::vector<int> moved = region(frame("detail_moved"));
+    EXPECT_LE(difference(baked, own), 24);
+    EXPECT_GT(difference(baked, moved), 150) << "the detail texture's offset moves it";
+    int dark = 0;
+    for (int v : baked)
+        dark += v < 60;
+    EXPECT_GT(dark, 20) << "the checker's dark squares show through the stripes";
+}
+
 TEST_F(GlRenderTest, EachSkyboxGivesItsOwnSkyAndCanBeSwitchedBetweenFrames) {
     camera({0, 1, 0}, {0, 1.5f, 10});
     std::vector<Rgb> seen;

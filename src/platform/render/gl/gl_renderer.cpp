@@ -18,6 +18,7 @@
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 #include <unordered_map>
+#include <unordered_set>
 
 #ifndef SKYWAY_FONT_DIR
 #define SKYWAY_FONT_DIR "/usr/share/fonts/truetype/dejavu"
@@ -89,19 +90,22 @@ struct LitKey {
     bool lit = true, detail = false, fog = false, sun = false, shadow = false;
     bool specular = true;
     int pixel_lights = 0, vertex_lights = 0;
+    bool textured = true; // a material without a texture is its colour alone
 
     uint32_t bits() const {
         return (lit ? 1u : 0u) | (detail ? 2u : 0u) | (fog ? 4u : 0u) | (sun ? 8u : 0u) |
                (shadow ? 16u : 0u) | static_cast<uint32_t>(pixel_lights) << 5 |
-               static_cast<uint32_t>(vertex_lights) << 9 | (specular ? 1u << 13 : 0u);
+               static_cast<uint32_t>(vertex_lights) << 9 | (specular ? 1u << 13 : 0u) |
+               (textured ? 1u << 14 : 0u);
     }
     std::string prelude() const {
         return "#version 330 core\n#define LIT " + std::to_string(lit) + "\n#define DETAIL " +
                std::to_string(detail) + "\n#define FOG " + std::to_string(fog) + "\n#define SUN " +
                std::to_string(sun) + "\n#define SHADOW " + std::to_string(shadow) +
                "\n#define SPECULAR " + std::to_string(specular) +
+               "\n#define TEXTURED " + std::to_string(textured) +
                "\n#define PIXEL_LIGHTS " + std::to_string(pixel_lights) +
-               "\n#define VERTEX_LIGHTS " + std::to_string(vertex_lights) + "\n";
+               "\n#define VERTEX_LIGHTS " + std::to_string(vertex_lights) + "\n" + gl::lit_common;
     }
 };
 
@@ -145,6 +149,7 @@ struct GlRenderer::Impl {
     Program* current_lit = nullptr;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<std::string, GpuTexture> textures;
+    std::unordered_set<std::string> unbakeable; // main*detail pairs of different sizes
     GLuint shadow_fbo = 0, shadow_tex = 0;
     int shadow_size = 0;
     bool shadow_soft = false;
@@ -186,16 +191,43 @@ struct GlRenderer::Impl {
         return meshes.emplace(m, g).first->second;
     }
 
+    Image load_image(const std::string& name) {
+        auto im = make_texture(name, settings.content_dir);
+        if (!im) {
+            log::warn("texture '{}' not found ({}): drawn plain", name, im.error().message);
+            im = make_texture("white", settings.content_dir);
+        }
+        return std::move(im).value();
+    }
+
     GpuTexture& texture(const std::string& name) {
         const std::string key = name.empty() ? "white" : name;
         auto it = textures.find(key);
         if (it != textures.end()) return it->second;
-        auto im = make_texture(key, settings.content_dir);
-        if (!im) {
-            log::warn("texture '{}' not found ({}): drawn plain", key, im.error().message);
-            im = make_texture("white", settings.content_dir);
+        return upload(key, load_image(key));
+    }
+
+    // A material's texture with its detail texture multiplied in, made once: one lookup a pixel
+    // in place of two while both are drawn with the same coordinates. Null when the two images
+    // differ in size (the detail is then looked up on its own).
+    const std::string* baked(const std::string& main, const std::string& detail) {
+        const std::string key = (main.empty() ? "white" : main) + "*" + detail;
+        if (textures.count(key)) return &textures.find(key)->first;
+        if (unbakeable.count(key)) return nullptr;
+        Image a = load_image(main.empty() ? "white" : main);
+        const Image b = load_image(detail);
+        if (a.width != b.width || a.height != b.height) {
+            unbakeable.insert(key);
+            return nullptr;
         }
-        const std::vector<Image> chain = mip_chain(im.value());
+        for (size_t i = 0; i < a.rgba.size(); ++i)
+            a.rgba[i] = static_cast<uint8_t>((a.rgba[i] * b.rgba[i] + 127) / 255);
+        upload(key, a);
+        return &textures.find(key)->first;
+    }
+
+    GpuTexture& upload(const std::string& key, const Image& image) {
+        const std::vector<Image> chain = mip_chain(image);
         GpuTexture t;
         glGenTextures(1, &t.id);
         // A spare unit, so that making a texture mid-frame unbinds nothing in use.
@@ -268,8 +300,11 @@ struct GlRenderer::Impl {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
                      GL_UNSIGNED_INT, nullptr);
         set_shadow_filter(soft);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        // Beyond the map's edges the depth is the far plane's: nothing out there is shadowed.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+        const float far_depth[4] = {1, 1, 1, 1};
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, far_depth);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
@@ -336,7 +371,10 @@ struct GlRenderer::Impl {
         glUniform3f(p.u("u_eye"), v.eye.x, v.eye.y, v.eye.z);
         glUniform3f(p.u("u_ambient"), rs.ambient.r, rs.ambient.g, rs.ambient.b);
         glUniform4f(p.u("u_fog"), rs.fog_color.r, rs.fog_color.g, rs.fog_color.b, rs.fog_density);
-        glUniformMatrix4fv(p.u("u_shadow_matrix"), 1, GL_FALSE, glm::value_ptr(v.shadow_matrix));
+        // From the sun's clip space to the map's texture coordinates and depth.
+        const Mat4 to_map = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
+        const Mat4 shadow = to_map * v.shadow_matrix;
+        glUniformMatrix4fv(p.u("u_shadow_matrix"), 1, GL_FALSE, glm::value_ptr(shadow));
         const int n = std::min(static_cast<int>(v.lights.size()), gl::max_lights);
         Vec4 pos[gl::max_lights], col[gl::max_lights];
         for (int i = 0; i < n; ++i) {
@@ -358,7 +396,14 @@ struct GlRenderer::Impl {
     void draw_item(const FrameView::Item& it) {
         const Material& m = *it.material;
         LitKey key = frame_key;
-        key.detail = !m.detail.empty();
+        const Vec2 om = m.texture_offset(Material::main_texture),
+                   od = m.texture_offset(Material::detail_texture);
+        // A detail texture at the main texture's offset is baked into it.
+        const std::string* main_tex = &m.texture;
+        if (!m.detail.empty() && om == od)
+            if (const std::string* b = baked(m.texture, m.detail)) main_tex = b;
+        key.detail = !m.detail.empty() && main_tex == &m.texture;
+        key.textured = !main_tex->empty() && *main_tex != "white";
         // Highlights only on shiny materials: on rough ones (road, grass, concrete) they are too
         // faint to see and cost a software rasteriser a good part of the lighting.
         key.specular = m.smoothness >= specular_threshold;
@@ -372,14 +417,12 @@ struct GlRenderer::Impl {
         const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
         glUniformMatrix4fv(p.u("u_model"), 1, GL_FALSE, glm::value_ptr(it.model));
         glUniformMatrix3fv(p.u("u_normal_matrix"), 1, GL_FALSE, glm::value_ptr(nm));
-        const Vec2 om = m.texture_offset(Material::main_texture),
-                   od = m.texture_offset(Material::detail_texture);
         glUniform4f(p.u("u_uv_main"), m.tiling.x, m.tiling.y, om.x, om.y);
         glUniform4f(p.u("u_uv_detail"), m.tiling.x, m.tiling.y, od.x, od.y);
         glUniform4f(p.u("u_color"), m.color.r, m.color.g, m.color.b, m.color.a);
         glUniform3f(p.u("u_emission"), m.emission.r, m.emission.g, m.emission.b);
         glUniform1f(p.u("u_smoothness"), std::clamp(m.smoothness, 0.0f, 1.0f));
-        bind_texture(0, m.texture);
+        if (key.textured) bind_texture(0, *main_tex);
         if (key.detail) bind_texture(1, m.detail);
         const GpuMesh& g = mesh(it.mesh);
         glBindVertexArray(g.vao);
@@ -389,10 +432,9 @@ struct GlRenderer::Impl {
     // The sky dome: rings of directions from straight down to straight up, close together near
     // the horizon where the sky's gradient changes fastest, 32 directions round.
     void make_dome() {
-        static constexpr float heights[] = {-1.0f,   -0.7f,   -0.4f,  -0.2f, -0.08f, -0.03f,
-                                            -0.01f,  -0.002f, 0.0f,   0.002f, 0.008f, 0.02f,
-                                            0.045f,  0.09f,   0.16f,  0.26f, 0.4f,   0.56f,
-                                            0.74f,   0.9f,    1.0f};
+        static constexpr float heights[] = {-1.0f,  -0.7f,  -0.4f, -0.2f, -0.08f, -0.03f, -0.01f,
+                                            0.0f,   0.008f, 0.02f, 0.045f, 0.09f, 0.16f, 0.26f,
+                                            0.4f,   0.56f,  0.74f, 0.9f,  1.0f};
         constexpr int round = 32;
         constexpr int rings = static_cast<int>(std::size(heights));
         std::vector<Vec3> dirs;

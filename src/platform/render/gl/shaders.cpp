@@ -4,12 +4,32 @@ namespace sky::gl {
 
 // The lit program is compiled in variants (see LitKey in the renderer): LIT, DETAIL, FOG,
 // SUN (light 0 is the sun), SHADOW, SPECULAR (highlights of the lights lit per pixel),
-// PIXEL_LIGHTS (lit per pixel, from light 0) and
-// VERTEX_LIGHTS (lit per vertex, after those), so every loop has a fixed length and every branch
-// is decided when the shader is compiled: a software rasteriser runs both sides of a branch.
+// TEXTURED (else the material's colour alone),
+// PIXEL_LIGHTS (lit per pixel, from light 0) and VERTEX_LIGHTS (lit per vertex, after those),
+// so every loop has a fixed length and every branch is decided when the shader is compiled: a
+// software rasteriser runs both sides of a branch, and pays for every varying at every pixel.
 // Lights: u_light_pos[i].w is 0 for a directional light (xyz: towards the light) and 1 for a
 // point light (xyz: its position); u_light_color[i].w is a point light's range. Only the sun is
 // shadowed; lights lit per vertex have no highlight.
+//
+// The sun's diffuse light is worked out at the vertices unless the material is shiny and the
+// sun is lit per pixel (its normal is then interpolated anyway): the sun is a directional light,
+// so on a flat face it is the same at every pixel, and on the rounded meshes the difference
+// does not show. Its shadow is looked up per pixel. What the pixels need of the shadow map's
+// coordinates, the fog's distance and the lights is worked out per vertex where it is linear.
+const char* const lit_common = R"(
+#define VERTEX_LIT (LIT && VERTEX_LIGHTS > 0)
+// The sun's diffuse term per pixel: only for highlights of a sun lit per pixel.
+#define SUN_PIXEL (LIT && SUN && PIXEL_LIGHTS > 0 && SPECULAR)
+#define SUN_VERTEX (LIT && SUN && !SUN_PIXEL)
+// Lights other than the sun lit per pixel: from FIRST_PIXEL to PIXEL_LIGHTS - 1.
+#define FIRST_PIXEL SUN
+#define OTHER_PIXEL (LIT && PIXEL_LIGHTS > FIRST_PIXEL)
+#define PIXEL_NORMAL (SUN_PIXEL || OTHER_PIXEL)
+#define TO_EYE (FOG || PIXEL_NORMAL)
+#define UV (TEXTURED || DETAIL)
+)";
+
 const char* const lit_vs = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -17,49 +37,64 @@ layout(location = 2) in vec2 a_uv;
 uniform mat4 u_model;
 uniform mat3 u_normal_matrix;
 uniform mat4 u_view_proj;
-uniform mat4 u_shadow_matrix;
+uniform mat4 u_shadow_matrix; // to the shadow map's texture coordinates and depth, 0..1
 uniform vec4 u_uv_main;
 uniform vec4 u_uv_detail;
+uniform vec3 u_eye;
 uniform vec4 u_light_pos[8];
 uniform vec4 u_light_color[8];
-// Each varying costs a software rasteriser per pixel: only those a variant reads are passed.
-#define VERTEX_LIT (LIT && VERTEX_LIGHTS > 0)
-#define SUN_VERTEX (LIT && SUN && PIXEL_LIGHTS == 0)
-out vec3 v_world;
-out vec3 v_normal;
+#if UV
 out vec2 v_uv;
+#endif
 #if DETAIL
 out vec2 v_uv2;
 #endif
 #if SHADOW
-out vec4 v_shadow;
+out vec3 v_shadow;
+#endif
+#if TO_EYE
+out vec3 v_to_eye;
+#endif
+#if PIXEL_NORMAL
+out vec3 v_normal;
 #endif
 #if VERTEX_LIT
 out vec3 v_vertex_light;
 #endif
 #if SUN_VERTEX
-out float v_sun_vertex;
+out float v_sun;
 #endif
 
 void main() {
     vec4 w = u_model * vec4(a_pos, 1.0);
-    v_world = w.xyz;
-    v_normal = normalize(u_normal_matrix * a_normal);
+    vec3 n = normalize(u_normal_matrix * a_normal);
+#if UV
     v_uv = a_uv * u_uv_main.xy + u_uv_main.zw;
+#endif
 #if DETAIL
     v_uv2 = a_uv * u_uv_detail.xy + u_uv_detail.zw;
 #endif
 #if SHADOW
-    v_shadow = u_shadow_matrix * w;
+    // The sun's view is orthographic: no division, and the depth is linear across a triangle,
+    // so the bias (more on faces the sun grazes) is applied here.
+    v_shadow = (u_shadow_matrix * w).xyz;
+    v_shadow.z -= 0.0015 + 0.003 * (1.0 - abs(dot(n, u_light_pos[0].xyz)));
+#endif
+#if TO_EYE
+    v_to_eye = u_eye - w.xyz;
+#endif
+#if PIXEL_NORMAL
+    v_normal = n;
+#endif
+#if SUN_VERTEX
+    v_sun = max(dot(n, u_light_pos[0].xyz), 0.0);
 #endif
 #if VERTEX_LIT
     v_vertex_light = vec3(0.0);
-#endif
-#if SUN_VERTEX
-    v_sun_vertex = 0.0;
-#endif
-#if VERTEX_LIT
     for (int i = PIXEL_LIGHTS; i < PIXEL_LIGHTS + VERTEX_LIGHTS; ++i) {
+#if SUN_VERTEX
+        if (i == 0) continue; // the sun, above
+#endif
         vec3 l;
         float atten = 1.0;
         if (u_light_pos[i].w == 0.0) {
@@ -71,11 +106,7 @@ void main() {
             atten *= atten;
             l = d / max(dist, 0.0001);
         }
-        float d = max(dot(v_normal, l), 0.0) * atten;
-#if SUN_VERTEX
-        if (i == 0) { v_sun_vertex = d; continue; }
-#endif
-        v_vertex_light += u_light_color[i].rgb * d;
+        v_vertex_light += u_light_color[i].rgb * (max(dot(n, l), 0.0) * atten);
     }
 #endif
     gl_Position = u_view_proj * w;
@@ -83,22 +114,26 @@ void main() {
 )";
 
 const char* const lit_fs = R"(
-#define VERTEX_LIT (LIT && VERTEX_LIGHTS > 0)
-#define SUN_VERTEX (LIT && SUN && PIXEL_LIGHTS == 0)
-in vec3 v_world;
-in vec3 v_normal;
+#if UV
 in vec2 v_uv;
+#endif
 #if DETAIL
 in vec2 v_uv2;
 #endif
 #if SHADOW
-in vec4 v_shadow;
+in vec3 v_shadow;
+#endif
+#if TO_EYE
+in vec3 v_to_eye;
+#endif
+#if PIXEL_NORMAL
+in vec3 v_normal;
 #endif
 #if VERTEX_LIT
 in vec3 v_vertex_light;
 #endif
 #if SUN_VERTEX
-in float v_sun_vertex;
+in float v_sun;
 #endif
 uniform sampler2D u_main_tex;
 uniform sampler2D u_detail_tex;
@@ -113,29 +148,22 @@ uniform vec4 u_light_pos[8];
 uniform vec4 u_light_color[8];
 out vec4 frag;
 
-#if SHADOW
-float sun_shadow(vec3 n) {
-    vec3 p = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
-    float slope = 1.0 - abs(dot(n, u_light_pos[0].xyz));
-    p.z -= 0.0015 + 0.003 * slope;
-    // Beyond the map's reach nothing is shadowed, and the lookup is left out.
-    vec3 outside = step(vec3(1.0), p) + step(p, vec3(0.0));
-    if (outside.x + outside.y + outside.z > 0.0) return 1.0;
-    // One comparison: with soft shadows the sampler blends those of the four nearest texels.
-    return texture(u_shadow_map, p);
-}
-#endif
-
 void main() {
+#if TEXTURED
     vec4 base = u_color * texture(u_main_tex, v_uv);
+#else
+    vec4 base = u_color;
+#endif
 #if DETAIL
     base *= texture(u_detail_tex, v_uv2);
 #endif
     vec3 col = base.rgb;
 #if LIT
-    vec3 n = normalize(v_normal);
 #if SHADOW
-    float shadow = sun_shadow(n);
+    // One comparison (with soft shadows the sampler blends those of the four nearest texels).
+    // Beyond the map the border's depth is the far plane's, so nothing there is shadowed; the
+    // comparison clamps the pixel's depth to the far plane, so nothing beyond it is either.
+    float shadow = texture(u_shadow_map, v_shadow);
 #else
     float shadow = 1.0;
 #endif
@@ -143,16 +171,22 @@ void main() {
 #if VERTEX_LIT
     light += v_vertex_light;
 #endif
-    vec3 specular = vec3(0.0);
 #if SUN_VERTEX
-    light += u_light_color[0].rgb * v_sun_vertex * shadow;
+    light += u_light_color[0].rgb * (v_sun * shadow);
 #endif
-#if PIXEL_LIGHTS > 0
+    vec3 specular = vec3(0.0);
+#if PIXEL_NORMAL
+    vec3 n = normalize(v_normal);
 #if SPECULAR
-    vec3 v = normalize(u_eye - v_world);
+    vec3 v = normalize(v_to_eye);
     float power = mix(8.0, 160.0, u_smoothness);
 #endif
-    for (int i = 0; i < PIXEL_LIGHTS; ++i) {
+#if SUN_PIXEL
+    const int first = 0;
+#else
+    const int first = FIRST_PIXEL;
+#endif
+    for (int i = first; i < PIXEL_LIGHTS; ++i) {
         vec3 l;
         float atten = 1.0;
 #if SUN
@@ -164,14 +198,14 @@ void main() {
         if (u_light_pos[i].w == 0.0) {
             l = normalize(u_light_pos[i].xyz);
         } else {
-            vec3 d = u_light_pos[i].xyz - v_world;
+            vec3 d = u_light_pos[i].xyz - (u_eye - v_to_eye);
             float dist = length(d);
             atten = clamp(1.0 - dist / max(u_light_color[i].w, 0.001), 0.0, 1.0);
             atten *= atten;
             l = d / max(dist, 0.0001);
         }
         float nl = dot(n, l);
-        light += u_light_color[i].rgb * max(nl, 0.0) * atten;
+        light += u_light_color[i].rgb * (max(nl, 0.0) * atten);
 #if SPECULAR
         vec3 h = normalize(l + v);
         specular += u_light_color[i].rgb * (pow(max(dot(n, h), 0.0), power) * u_smoothness * step(0.0, nl) * atten);
@@ -182,8 +216,8 @@ void main() {
 #endif
     col += u_emission;
 #if FOG
-    float fd = length(u_eye - v_world) * u_fog.w;
-    col = mix(u_fog.rgb, col, clamp(exp(-fd * fd), 0.0, 1.0));
+    // exp(-(distance * density)^2), without the square root.
+    col = mix(u_fog.rgb, col, exp(-dot(v_to_eye, v_to_eye) * (u_fog.w * u_fog.w)));
 #endif
     frag = vec4(col, base.a);
 }

@@ -6,6 +6,7 @@ namespace sky::gl {
 /// Most lights a lit draw takes; the first quality().pixel_light_count() of them per pixel.
 inline constexpr int max_lights = 8;
 
+extern const char* const lit_common; // defines both stages of the lit program share
 extern const char* const lit_vs;
 extern const char* const lit_fs;
 extern const char* const depth_vs;
