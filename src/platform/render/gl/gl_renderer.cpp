@@ -212,7 +212,7 @@ struct GlRenderer::Impl {
     // differ in size (the detail is then looked up on its own).
     const std::string* baked(const std::string& main, const std::string& detail) {
         const std::string key = (main.empty() ? "white" : main) + "*" + detail;
-        if (textures.count(key)) return &textures.find(key)->first;
+        if (auto it = textures.find(key); it != textures.end()) return &it->first;
         if (unbakeable.count(key)) return nullptr;
         Image a = load_image(main.empty() ? "white" : main);
         const Image b = load_image(detail);
@@ -223,7 +223,7 @@ struct GlRenderer::Impl {
         for (size_t i = 0; i < a.rgba.size(); ++i)
             a.rgba[i] = static_cast<uint8_t>((a.rgba[i] * b.rgba[i] + 127) / 255);
         upload(key, a);
-        return &textures.find(key)->first;
+        return &textures.find(key)->first; // upload's own key, which lives as long as the map
     }
 
     GpuTexture& upload(const std::string& key, const Image& image) {
