@@ -429,6 +429,20 @@ struct GlRenderer::Impl {
         glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
     }
 
+    // The first draw of a frame that samples the freshly drawn shadow map makes llvmpipe flush
+    // what the frame has binned so far and wait for it as well as for the shadow pass: with only
+    // the clear binned, that is half a millisecond of a 1280x720 frame spent waiting. Sampling
+    // the map once before anything else is binned, the clear included, leaves only the wait for
+    // the shadow pass. The triangle's three vertices are one point (the vertex array has no
+    // attributes), so nothing is drawn.
+    void first_shadow_sample() {
+        LitKey k = frame_key;
+        k.textured = false;
+        if (!use_lit(k)) return;
+        glBindVertexArray(empty_vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+
     // The sky dome: rings of directions from straight down to straight up, close together near
     // the horizon where the sky's gradient changes fastest, 32 directions round.
     void make_dome() {
@@ -813,7 +827,6 @@ void GlRenderer::draw(const FrameView& v, const UiDrawList& ui) {
     glViewport(0, 0, static_cast<GLsizei>(v.screen.x), static_cast<GLsizei>(v.screen.y));
     const RenderSettings& rs = render_settings();
     glClearColor(rs.fog_color.r, rs.fog_color.g, rs.fog_color.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
@@ -843,6 +856,8 @@ void GlRenderer::draw(const FrameView& v, const UiDrawList& ui) {
         k.sun = v.sun != nullptr;
         k.shadow = has_shadow;
         k.fog = rs.fog && rs.fog_density > 0;
+        if (has_shadow) im.first_shadow_sample();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         for (const FrameView::Item& it : v.opaque)
             im.draw_item(it);
         im.draw_sky(v);
@@ -857,6 +872,8 @@ void GlRenderer::draw(const FrameView& v, const UiDrawList& ui) {
             glDisable(GL_BLEND);
         }
         im.draw_fx(v);
+    } else {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     im.draw_ui(ui, v.screen);
     glBindVertexArray(0);
