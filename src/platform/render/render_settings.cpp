@@ -22,9 +22,11 @@ RenderSettings& render_settings() {
 
 QualitySettings::QualitySettings() {
     // 0 is what the splash selects on every device before it lowers textures and lights for
-    // small ones.
+    // small ones. Its shadow map is half the size of a sharp one with the edges blended: it looks
+    // smoother than 1024 texels with sharp edges, and the shadow pass, which the frame has to
+    // wait for before anything that receives shadows is drawn, has a quarter of the texels.
     levels_ = {
-        {"Phone", 0, 2, true, 1024, 60, false},
+        {"Phone", 0, 2, true, 512, 60, true},
         {"Low", 1, 0, false, 1024, 40, false},
         {"High", 0, 4, true, 2048, 90, true},
     };
