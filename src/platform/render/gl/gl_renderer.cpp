@@ -858,8 +858,15 @@ void GlRenderer::draw(const FrameView& v, const UiDrawList& ui) {
         k.fog = rs.fog && rs.fog_density > 0;
         if (has_shadow) im.first_shadow_sample();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        for (const FrameView::Item& it : v.opaque)
-            im.draw_item(it);
+        // llvmpipe rasterises nothing until it is flushed. Handing it the nearest quarter of
+        // the opaque meshes (the biggest on screen) lets its threads draw those while the rest
+        // is binned here. Each flush makes the pass after it load the colour and depth it left
+        // back from memory, so there is one, and none for a handful of meshes.
+        const size_t flush_after = v.opaque.size() >= 16 ? v.opaque.size() / 4 : 0;
+        for (size_t i = 0; i < v.opaque.size(); ++i) {
+            im.draw_item(v.opaque[i]);
+            if (i + 1 == flush_after) glFlush();
+        }
         im.draw_sky(v);
         if (!v.transparent.empty()) {
             im.current_lit = nullptr;
