@@ -32,6 +32,9 @@ namespace {
 struct Program {
     GLuint id = 0;
     uint64_t frame = 0; ///< the frame whose shared uniforms it holds
+    /// The material whose uniforms it holds, and in which frame they were set.
+    const Material* material = nullptr;
+    uint64_t material_frame = 0;
     std::vector<std::pair<const char*, GLint>> cache;
     GLint u(const char* name) {
         for (auto& [n, l] : cache)
@@ -417,11 +420,17 @@ struct GlRenderer::Impl {
         const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
         glUniformMatrix4fv(p.u("u_model"), 1, GL_FALSE, glm::value_ptr(it.model));
         glUniformMatrix3fv(p.u("u_normal_matrix"), 1, GL_FALSE, glm::value_ptr(nm));
-        glUniform4f(p.u("u_uv_main"), m.tiling.x, m.tiling.y, om.x, om.y);
-        glUniform4f(p.u("u_uv_detail"), m.tiling.x, m.tiling.y, od.x, od.y);
-        glUniform4f(p.u("u_color"), m.color.r, m.color.g, m.color.b, m.color.a);
-        glUniform3f(p.u("u_emission"), m.emission.r, m.emission.g, m.emission.b);
-        glUniform1f(p.u("u_smoothness"), std::clamp(m.smoothness, 0.0f, 1.0f));
+        // A material does not change while a frame is drawn: when the program still holds its
+        // uniforms, setting them again would only make llvmpipe copy them once more.
+        if (p.material != &m || p.material_frame != frame_no) {
+            p.material = &m;
+            p.material_frame = frame_no;
+            glUniform4f(p.u("u_uv_main"), m.tiling.x, m.tiling.y, om.x, om.y);
+            glUniform4f(p.u("u_uv_detail"), m.tiling.x, m.tiling.y, od.x, od.y);
+            glUniform4f(p.u("u_color"), m.color.r, m.color.g, m.color.b, m.color.a);
+            glUniform3f(p.u("u_emission"), m.emission.r, m.emission.g, m.emission.b);
+            glUniform1f(p.u("u_smoothness"), std::clamp(m.smoothness, 0.0f, 1.0f));
+        }
         if (key.textured) bind_texture(0, *main_tex);
         if (key.detail) bind_texture(1, m.detail);
         const GpuMesh& g = mesh(it.mesh);
