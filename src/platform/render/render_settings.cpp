@@ -22,9 +22,9 @@ RenderSettings& render_settings() {
 
 QualitySettings::QualitySettings() {
     // 0 is what the splash selects on every device before it lowers textures and lights for
-    // small ones. Its shadow map is half the size of a sharp one with the edges blended: it looks
-    // smoother than 1024 texels with sharp edges, and the shadow pass, which the frame has to
-    // wait for before anything that receives shadows is drawn, has a quarter of the texels.
+    // small ones. Its shadow map is 512 texels a side with blended edges, which looks smoother
+    // than 1024 with sharp ones; the shadow pass, which the frame waits for before anything that
+    // receives shadows is drawn, then has a quarter of the texels.
     levels_ = {
         {"Phone", 0, 2, true, 512, 60, true},
         {"Low", 1, 0, false, 1024, 40, false},
