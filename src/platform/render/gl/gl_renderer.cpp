@@ -203,8 +203,14 @@ struct GlRenderer::Impl {
         return std::move(im).value();
     }
 
+    // A material without a texture name is drawn with the plain white one.
+    static const std::string& or_white(const std::string& name) {
+        static const std::string white = "white";
+        return name.empty() ? white : name;
+    }
+
     GpuTexture& texture(const std::string& name) {
-        const std::string key = name.empty() ? "white" : name;
+        const std::string& key = or_white(name);
         auto it = textures.find(key);
         if (it != textures.end()) return it->second;
         return upload(key, load_image(key));
@@ -214,10 +220,10 @@ struct GlRenderer::Impl {
     // in place of two while both are drawn with the same coordinates. Null when the two images
     // differ in size (the detail is then looked up on its own).
     const std::string* baked(const std::string& main, const std::string& detail) {
-        const std::string key = (main.empty() ? "white" : main) + "*" + detail;
+        const std::string key = or_white(main) + "*" + detail;
         if (auto it = textures.find(key); it != textures.end()) return &it->first;
         if (unbakeable.count(key)) return nullptr;
-        Image a = load_image(main.empty() ? "white" : main);
+        Image a = load_image(or_white(main));
         const Image b = load_image(detail);
         if (a.width != b.width || a.height != b.height) {
             unbakeable.insert(key);
