@@ -31,6 +31,16 @@ Sphere bounding_sphere(const Mesh& m, const Mat4& model) {
     return {Vec3(model * Vec4(c, 1)), r * s};
 }
 
+// How far a point is from the nearest point of a mesh's bounding box in the world (0 inside).
+float nearest_distance(const Mesh& m, const Mat4& model, Vec3 point) {
+    const Vec3 half = (m.bounds_max - m.bounds_min) * 0.5f;
+    const Vec3 centre = Vec3(model * Vec4((m.bounds_min + m.bounds_max) * 0.5f, 1));
+    const glm::mat3 axes(model);
+    const Vec3 extent = glm::abs(axes[0]) * half.x + glm::abs(axes[1]) * half.y +
+                        glm::abs(axes[2]) * half.z;
+    return glm::length(glm::max(glm::abs(point - centre) - extent, Vec3(0)));
+}
+
 // The six planes of a view-projection matrix, pointing inwards.
 std::array<Vec4, 6> frustum_planes(const Mat4& vp) {
     const Mat4 m = glm::transpose(vp);
@@ -107,10 +117,13 @@ FrameView Renderer::collect(Vec2 screen) {
         item.material =
             r->material ? r->material.get() : MaterialLibrary::global().find("Default").get();
         const Sphere s = bounding_sphere(*mesh, item.model);
-        // Sorted by the far side of the bounds: big things (the ground) come after what stands
-        // on them, whose pixels then hide theirs before they are shaded.
-        item.distance = glm::distance(s.centre, v.eye) + s.radius;
         const bool transparent = item.material && item.material->shader == ShaderKind::transparent;
+        // Opaque meshes go nearest surface first, so that what hides others (the road under the
+        // camera) is drawn before what it hides (the pillars under the road, the ground), whose
+        // pixels then fail the depth test instead of being shaded and drawn over. Transparent
+        // ones blend back to front by the far side of their bounds.
+        item.distance = transparent ? glm::distance(s.centre, v.eye) + s.radius
+                                    : nearest_distance(*mesh, item.model, v.eye);
         if (v.shadows && r->castShadows && !transparent && item.material &&
             item.material->cast_shadows && inside(shadow_planes, s))
             v.casters.push_back(item);

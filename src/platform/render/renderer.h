@@ -47,13 +47,15 @@ struct FrameView {
         const Mesh* mesh = nullptr;
         Mat4 model{1};
         const Material* material = nullptr;
-        float distance = 0; ///< from the camera, for sorting
+        /// From the camera, for sorting: to the nearest point of the bounds for opaque items, to
+        /// the far side of the bounding sphere for transparent ones.
+        float distance = 0;
     };
     Vec2 screen{1280, 720};
     const Camera* camera = nullptr;
     Mat4 view{1}, projection{1};
     Vec3 eye{0};
-    std::vector<Item> opaque;         ///< front to back
+    std::vector<Item> opaque;         ///< nearest surface first
     std::vector<Item> transparent;    ///< back to front
     std::vector<Item> casters;        ///< shadow casters near the camera
     std::vector<const Light*> lights; ///< the sun first, then by importance

@@ -61,6 +61,28 @@ TEST_F(SceneStateTest, NullRendererKeepsWhatAFrameWouldDrawWithoutDrawingIt) {
     EXPECT_FALSE(renderer.screenshot("/tmp/never.png").ok());
 }
 
+TEST_F(SceneStateTest, OpaqueMeshesComeNearestSurfaceFirstAndTransparentOnesBackToFront) {
+    // Above a long road: the pillar under it and the ground far below are nearer by their
+    // centres, but the road hides them, so it has to be drawn first.
+    camera({0, 3, 0}, {0, 1, 20});
+    mesh("Road", "box", {10, 1, 400}, {0, 0, 200}, "Default");
+    mesh("Pillar", "box", {2, 20, 2}, {0, -10.5f, 12}, "Default");
+    mesh("Ground", "quad", {3000, 1, 3000}, {0, -30, 0}, "Default");
+    mesh("Car", "box", {2, 1.5f, 4}, {0, 1.25f, 8}, "Default");
+    mesh("FarGlass", "box", {1, 1, 1}, {0, 1, 60}, "Glass");
+    mesh("NearGlass", "box", {1, 1, 1}, {0, 1, 20}, "Glass");
+    step();
+    auto names = [](const std::vector<FrameView::Item>& items) {
+        std::vector<std::string> n;
+        for (const auto& it : items)
+            n.push_back(it.renderer->game_object().name());
+        return n;
+    };
+    const FrameView& v = renderer.last_view();
+    EXPECT_THAT(names(v.opaque), ::testing::ElementsAre("Road", "Car", "Pillar", "Ground"));
+    EXPECT_THAT(names(v.transparent), ::testing::ElementsAre("FarGlass", "NearGlass"));
+}
+
 TEST_F(SceneStateTest, ShadowMapPublisherSetsItsGlobalTextureWhileEnabled) {
     camera({0, 2, -10}, {0, 0, 0});
     Light& light = sun();
