@@ -94,12 +94,13 @@ struct LitKey {
     bool specular = true;
     int pixel_lights = 0, vertex_lights = 0;
     bool textured = true; // a material without a texture is its colour alone
+    bool emission = false;
 
     uint32_t bits() const {
         return (lit ? 1u : 0u) | (detail ? 2u : 0u) | (fog ? 4u : 0u) | (sun ? 8u : 0u) |
                (shadow ? 16u : 0u) | static_cast<uint32_t>(pixel_lights) << 5 |
                static_cast<uint32_t>(vertex_lights) << 9 | (specular ? 1u << 13 : 0u) |
-               (textured ? 1u << 14 : 0u);
+               (textured ? 1u << 14 : 0u) | (emission ? 1u << 15 : 0u);
     }
     std::string prelude() const {
         return "#version 330 core\n#define LIT " + std::to_string(lit) + "\n#define DETAIL " +
@@ -107,6 +108,7 @@ struct LitKey {
                std::to_string(sun) + "\n#define SHADOW " + std::to_string(shadow) +
                "\n#define SPECULAR " + std::to_string(specular) +
                "\n#define TEXTURED " + std::to_string(textured) +
+               "\n#define EMISSION " + std::to_string(emission) +
                "\n#define PIXEL_LIGHTS " + std::to_string(pixel_lights) +
                "\n#define VERTEX_LIGHTS " + std::to_string(vertex_lights) + "\n" + gl::lit_common;
     }
@@ -416,6 +418,7 @@ struct GlRenderer::Impl {
         // Highlights only on shiny materials: on rough ones (road, grass, concrete) they are too
         // faint to see and cost a software rasteriser a good part of the lighting.
         key.specular = m.smoothness >= specular_threshold;
+        key.emission = m.emission.r != 0 || m.emission.g != 0 || m.emission.b != 0;
         if (m.shader == ShaderKind::unlit) {
             key.lit = key.sun = key.shadow = false;
             key.pixel_lights = key.vertex_lights = 0;

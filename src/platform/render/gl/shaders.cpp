@@ -4,7 +4,7 @@ namespace sky::gl {
 
 // The lit program is compiled in variants (see LitKey in the renderer): LIT, DETAIL, FOG,
 // SUN (light 0 is the sun), SHADOW, SPECULAR (highlights of the lights lit per pixel),
-// TEXTURED (else the material's colour alone),
+// TEXTURED (else the material's colour alone), EMISSION (the material glows),
 // PIXEL_LIGHTS (lit per pixel, from light 0) and VERTEX_LIGHTS (lit per vertex, after those),
 // so every loop has a fixed length and every branch is decided when the shader is compiled: a
 // software rasteriser runs both sides of a branch, and pays for every varying at every pixel.
@@ -17,16 +17,22 @@ namespace sky::gl {
 // so on a flat face it is the same at every pixel, and on the rounded meshes the difference
 // does not show. Its shadow is looked up per pixel. What the pixels need of the shadow map's
 // coordinates, the fog's distance and the lights is worked out per vertex where it is linear.
+//
+// The fragment shader reads no uniform unless it lights pixels itself: llvmpipe loads a
+// uniform at every pixel for about three times what an interpolated value costs. So the vertex
+// shader hands on the material's colour already multiplied into the light (v_light), the
+// sun's part apart where the shadow dims it (v_sun_light), the emission and the fog's colour.
 const char* const lit_common = R"(
 #define VERTEX_LIT (LIT && VERTEX_LIGHTS > 0)
 // The sun's diffuse term per pixel: only for highlights of a sun lit per pixel.
 #define SUN_PIXEL (LIT && SUN && PIXEL_LIGHTS > 0 && SPECULAR)
 #define SUN_VERTEX (LIT && SUN && !SUN_PIXEL)
+// The shadow dims the sun's light worked out at the vertices, which so comes apart.
+#define SUN_SHADOWED (SUN_VERTEX && SHADOW)
 // Lights other than the sun lit per pixel: from FIRST_PIXEL to PIXEL_LIGHTS - 1.
 #define FIRST_PIXEL SUN
 #define OTHER_PIXEL (LIT && PIXEL_LIGHTS > FIRST_PIXEL)
 #define PIXEL_NORMAL (SUN_PIXEL || OTHER_PIXEL)
-#define TO_EYE (FOG || PIXEL_NORMAL)
 #define UV (TEXTURED || DETAIL)
 )";
 
@@ -41,8 +47,25 @@ uniform mat4 u_shadow_matrix; // to the shadow map's texture coordinates and dep
 uniform vec4 u_uv_main;
 uniform vec4 u_uv_detail;
 uniform vec3 u_eye;
+uniform vec4 u_color;
+uniform vec3 u_emission;
+uniform vec3 u_ambient;
+uniform vec4 u_fog; // rgb: colour; w: density
 uniform vec4 u_light_pos[8];
 uniform vec4 u_light_color[8];
+// rgb: the light on the texture's colour, the material's colour in it, but for the sun where
+// shadowed and the lights lit per pixel; a: the material's alpha.
+out vec4 v_light;
+#if SUN_SHADOWED
+out vec3 v_sun_light; // the sun's, before its shadow
+#endif
+#if EMISSION
+out vec3 v_emission;
+#endif
+#if FOG
+out vec3 v_fog_color;
+out vec3 v_fog_reach; // to the eye, in units of the fog's density
+#endif
 #if UV
 out vec2 v_uv;
 #endif
@@ -52,17 +75,9 @@ out vec2 v_uv2;
 #if SHADOW
 out vec3 v_shadow;
 #endif
-#if TO_EYE
-out vec3 v_to_eye;
-#endif
 #if PIXEL_NORMAL
+out vec3 v_to_eye;
 out vec3 v_normal;
-#endif
-#if VERTEX_LIT
-out vec3 v_vertex_light;
-#endif
-#if SUN_VERTEX
-out float v_sun;
 #endif
 
 void main() {
@@ -80,17 +95,28 @@ void main() {
     v_shadow = (u_shadow_matrix * w).xyz;
     v_shadow.z -= 0.0015 + 0.003 * (1.0 - abs(dot(n, u_light_pos[0].xyz)));
 #endif
-#if TO_EYE
-    v_to_eye = u_eye - w.xyz;
+#if FOG
+    v_fog_color = u_fog.rgb;
+    v_fog_reach = (u_eye - w.xyz) * u_fog.w;
 #endif
 #if PIXEL_NORMAL
+    v_to_eye = u_eye - w.xyz;
     v_normal = n;
 #endif
+#if EMISSION
+    v_emission = u_emission;
+#endif
+#if LIT
+    vec3 light = u_ambient;
 #if SUN_VERTEX
-    v_sun = max(dot(n, u_light_pos[0].xyz), 0.0);
+    vec3 sun = u_light_color[0].rgb * max(dot(n, u_light_pos[0].xyz), 0.0);
+#if SUN_SHADOWED
+    v_sun_light = u_color.rgb * sun;
+#else
+    light += sun;
+#endif
 #endif
 #if VERTEX_LIT
-    v_vertex_light = vec3(0.0);
     for (int i = PIXEL_LIGHTS; i < PIXEL_LIGHTS + VERTEX_LIGHTS; ++i) {
 #if SUN_VERTEX
         if (i == 0) continue; // the sun, above
@@ -106,14 +132,29 @@ void main() {
             atten *= atten;
             l = d / max(dist, 0.0001);
         }
-        v_vertex_light += u_light_color[i].rgb * (max(dot(n, l), 0.0) * atten);
+        light += u_light_color[i].rgb * (max(dot(n, l), 0.0) * atten);
     }
+#endif
+    v_light = vec4(u_color.rgb * light, u_color.a);
+#else
+    v_light = u_color;
 #endif
     gl_Position = u_view_proj * w;
 }
 )";
 
 const char* const lit_fs = R"(
+in vec4 v_light;
+#if SUN_SHADOWED
+in vec3 v_sun_light;
+#endif
+#if EMISSION
+in vec3 v_emission;
+#endif
+#if FOG
+in vec3 v_fog_color;
+in vec3 v_fog_reach;
+#endif
 #if UV
 in vec2 v_uv;
 #endif
@@ -123,43 +164,32 @@ in vec2 v_uv2;
 #if SHADOW
 in vec3 v_shadow;
 #endif
-#if TO_EYE
-in vec3 v_to_eye;
-#endif
 #if PIXEL_NORMAL
+in vec3 v_to_eye;
 in vec3 v_normal;
-#endif
-#if VERTEX_LIT
-in vec3 v_vertex_light;
-#endif
-#if SUN_VERTEX
-in float v_sun;
 #endif
 uniform sampler2D u_main_tex;
 uniform sampler2D u_detail_tex;
 uniform sampler2DShadow u_shadow_map;
+#if PIXEL_NORMAL
 uniform vec4 u_color;
-uniform vec3 u_emission;
 uniform float u_smoothness;
-uniform vec3 u_ambient;
 uniform vec3 u_eye;
-uniform vec4 u_fog;
 uniform vec4 u_light_pos[8];
 uniform vec4 u_light_color[8];
+#endif
 out vec4 frag;
 
 void main() {
 #if TEXTURED
-    vec4 base = u_color * texture(u_main_tex, v_uv);
+    vec4 tex = texture(u_main_tex, v_uv);
 #else
-    vec4 base = u_color;
+    vec4 tex = vec4(1.0);
 #endif
 #if DETAIL
-    base *= texture(u_detail_tex, v_uv2);
+    tex *= texture(u_detail_tex, v_uv2);
 #endif
-    vec3 col = base.rgb;
-#if LIT
-#if SHADOW
+#if LIT && SHADOW
     // One comparison (with soft shadows the sampler blends those of the four nearest texels).
     // Beyond the map the border's depth is the far plane's, so nothing there is shadowed; the
     // comparison clamps the pixel's depth to the far plane, so nothing beyond it is either.
@@ -167,15 +197,15 @@ void main() {
 #else
     float shadow = 1.0;
 #endif
-    vec3 light = u_ambient;
-#if VERTEX_LIT
-    light += v_vertex_light;
+    vec3 light = v_light.rgb;
+#if SUN_SHADOWED
+    light += v_sun_light * shadow;
 #endif
-#if SUN_VERTEX
-    light += u_light_color[0].rgb * (v_sun * shadow);
-#endif
-    vec3 specular = vec3(0.0);
+    vec3 col = tex.rgb * light;
 #if PIXEL_NORMAL
+    vec3 base = u_color.rgb * tex.rgb;
+    vec3 pixel_light = vec3(0.0);
+    vec3 specular = vec3(0.0);
     vec3 n = normalize(v_normal);
 #if SPECULAR
     vec3 v = normalize(v_to_eye);
@@ -205,21 +235,22 @@ void main() {
             l = d / max(dist, 0.0001);
         }
         float nl = dot(n, l);
-        light += u_light_color[i].rgb * (max(nl, 0.0) * atten);
+        pixel_light += u_light_color[i].rgb * (max(nl, 0.0) * atten);
 #if SPECULAR
         vec3 h = normalize(l + v);
         specular += u_light_color[i].rgb * (pow(max(dot(n, h), 0.0), power) * u_smoothness * step(0.0, nl) * atten);
 #endif
     }
+    col += base * pixel_light + specular;
 #endif
-    col = base.rgb * light + specular;
+#if EMISSION
+    col += v_emission;
 #endif
-    col += u_emission;
 #if FOG
     // exp(-(distance * density)^2), without the square root.
-    col = mix(u_fog.rgb, col, exp(-dot(v_to_eye, v_to_eye) * (u_fog.w * u_fog.w)));
+    col = mix(v_fog_color, col, exp(-dot(v_fog_reach, v_fog_reach)));
 #endif
-    frag = vec4(col, base.a);
+    frag = vec4(col, v_light.a * tex.a);
 }
 )";
 
