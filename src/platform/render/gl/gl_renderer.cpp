@@ -131,6 +131,10 @@ struct FxVertex {
     Color color;
 };
 
+// What a UI draw fills its triangles with: the vertex colour alone, times a sprite, or times
+// the font's coverage (text). The values are the FILL of the UI shader's variants.
+enum class UiFill { plain = 0, sprite = 1, text = 2 };
+
 struct UiVertex {
     Vec2 pos;
     Vec2 uv;
@@ -142,7 +146,8 @@ struct UiVertex {
 struct GlRenderer::Impl {
     Window* window = nullptr;
     Settings settings;
-    Program depth, fx, ui;
+    Program depth, fx;
+    Program ui_variants[3]; // indexed by UiFill
     std::unordered_map<uint32_t, Program> lit_variants;
     Program sky_variants[2]; // without and with stars
     Program sun;
@@ -620,26 +625,31 @@ struct GlRenderer::Impl {
 
     void draw_ui(const UiDrawList& list, Vec2 screen) {
         if (list.items.empty()) return;
-        glUseProgram(ui.id);
-        glUniform2f(ui.u("u_screen"), screen.x, screen.y);
-        glUniform1i(ui.u("u_tex"), 0);
+        for (Program& p : ui_variants) {
+            glUseProgram(p.id);
+            glUniform2f(p.u("u_screen"), screen.x, screen.y);
+        }
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glBindVertexArray(ui_vao);
         glBindBuffer(GL_ARRAY_BUFFER, ui_vbo);
-        // Consecutive items on the same texture and clip go in one draw.
+        // Consecutive items of the same fill, texture and clip go in one draw.
         std::string batch_tex;
-        bool batch_coverage = false;
+        UiFill batch_fill = UiFill::plain;
         Vec4 batch_clip{0, 0, -1, -1};
+        const Program* current = nullptr;
         auto flush = [&] {
             if (ui_verts.empty()) return;
-            if (batch_coverage) {
+            const Program& p = ui_variants[static_cast<int>(batch_fill)];
+            if (current != &p) glUseProgram(p.id);
+            current = &p;
+            if (batch_fill == UiFill::text) {
                 glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, font_tex);
                 bound[0] = font_tex;
-            } else {
+            } else if (batch_fill == UiFill::sprite) {
                 bind_texture(0, batch_tex);
             }
             if (batch_clip.z >= 0) {
@@ -649,7 +659,6 @@ struct GlRenderer::Impl {
                           static_cast<GLsizei>(std::max(batch_clip.z, 0.0f)),
                           static_cast<GLsizei>(std::max(batch_clip.w, 0.0f)));
             }
-            glUniform1i(ui.u("u_coverage"), batch_coverage ? 1 : 0);
             glBufferData(GL_ARRAY_BUFFER,
                          static_cast<GLsizeiptr>(ui_verts.size() * sizeof(UiVertex)),
                          ui_verts.data(), GL_STREAM_DRAW);
@@ -685,11 +694,14 @@ struct GlRenderer::Impl {
         for (const UiDrawItem& it : list.items) {
             const bool text = it.kind == UiDrawItem::Kind::text;
             if (text && !font) continue;
-            const std::string& tex = text ? std::string() : it.sprite;
-            if (text != batch_coverage || (!text && tex != batch_tex) || it.clip != batch_clip) {
+            const UiFill fill = text ? UiFill::text
+                                : it.sprite.empty() || it.sprite == "white" ? UiFill::plain
+                                                                           : UiFill::sprite;
+            if (fill != batch_fill || (fill == UiFill::sprite && it.sprite != batch_tex) ||
+                it.clip != batch_clip) {
                 flush();
-                batch_coverage = text;
-                batch_tex = tex;
+                batch_fill = fill;
+                if (fill == UiFill::sprite) batch_tex = it.sprite;
                 batch_clip = it.clip;
             }
             if (text) {
@@ -739,12 +751,19 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(Window& window, Settings 
         Program* p;
         const char *vs, *fs, *name;
     } progs[] = {{&im.depth, gl::depth_vs, gl::depth_fs, "depth"},
-                 {&im.fx, gl::fx_vs, gl::fx_fs, "fx"},
-                 {&im.ui, gl::ui_vs, gl::ui_fs, "ui"}};
+                 {&im.fx, gl::fx_vs, gl::fx_fs, "fx"}};
     for (auto& p : progs) {
         auto linked = link(p.vs, p.fs, p.name);
         if (!linked) return linked.error();
         *p.p = std::move(linked).value();
+    }
+    for (int fill = 0; fill < 3; ++fill) {
+        auto linked = link(gl::ui_vs, gl::ui_fs, "ui",
+                           "#version 330 core\n#define FILL " + std::to_string(fill) + "\n");
+        if (!linked) return linked.error();
+        Program& p = im.ui_variants[fill] = std::move(linked).value();
+        glUseProgram(p.id);
+        glUniform1i(p.u("u_tex"), 0);
     }
     for (int stars = 0; stars < 2; ++stars) {
         auto linked = link(gl::sky_vs, gl::sky_fs, "sky",

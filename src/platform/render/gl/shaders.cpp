@@ -368,31 +368,42 @@ out vec4 frag;
 void main() { frag = v_color * texture(u_tex, v_uv); }
 )";
 
-// The UI: pixel coordinates with y down. The font atlas holds coverage in its red channel.
-const char* const ui_vs = R"(#version 330 core
+// The UI: pixel coordinates with y down. FILL 0 is the vertex colour alone (panels), 1 the
+// colour times a sprite, 2 text: the colour with the font atlas's coverage (its red channel)
+// as alpha.
+const char* const ui_vs = R"(
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 uniform vec2 u_screen;
+#if FILL != 0
 out vec2 v_uv;
+#endif
 out vec4 v_color;
 void main() {
+#if FILL != 0
     v_uv = a_uv;
+#endif
     v_color = a_color;
     gl_Position = vec4(a_pos.x / u_screen.x * 2.0 - 1.0, 1.0 - a_pos.y / u_screen.y * 2.0, 0.0, 1.0);
 }
 )";
 
-const char* const ui_fs = R"(#version 330 core
+const char* const ui_fs = R"(
+#if FILL != 0
 in vec2 v_uv;
-in vec4 v_color;
 uniform sampler2D u_tex;
-uniform int u_coverage;
+#endif
+in vec4 v_color;
 out vec4 frag;
 void main() {
-    vec4 t = texture(u_tex, v_uv);
-    if (u_coverage == 1) t = vec4(1.0, 1.0, 1.0, t.r);
-    frag = v_color * t;
+#if FILL == 1
+    frag = v_color * texture(u_tex, v_uv);
+#elif FILL == 2
+    frag = vec4(v_color.rgb, v_color.a * texture(u_tex, v_uv).r);
+#else
+    frag = v_color;
+#endif
 }
 )";
 
