@@ -13,6 +13,7 @@
 #include "platform/render/trail_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <epoxy/gl.h>
@@ -151,8 +152,8 @@ struct GlRenderer::Impl {
     std::unordered_map<uint32_t, Program> lit_variants;
     Program sky_variants[2]; // without and with stars
     Program sun;
-    GLuint dome_vao = 0, dome_vbo = 0, dome_ibo = 0;
-    GLsizei dome_count = 0;
+    GLuint sky_gradient = 0;
+    std::array<float, 13> sky_gradient_of{}; // the colours it was filled from
     uint64_t frame_no = 0;
     const FrameView* view = nullptr; // the frame being drawn
     LitKey frame_key;                // this frame's lights, sun, shadow and fog
@@ -466,43 +467,44 @@ struct GlRenderer::Impl {
         glDrawArrays(GL_TRIANGLES, 0, 3);
     }
 
-    // The sky dome: rings of directions from straight down to straight up, close together near
-    // the horizon where the sky's gradient changes fastest, 32 directions round.
-    void make_dome() {
-        static constexpr float heights[] = {-1.0f,  -0.7f,  -0.4f, -0.2f, -0.08f, -0.03f, -0.01f,
-                                            0.0f,   0.008f, 0.02f, 0.045f, 0.09f, 0.16f, 0.26f,
-                                            0.4f,   0.56f,  0.74f, 0.9f,  1.0f};
-        constexpr int round = 32;
-        constexpr int rings = static_cast<int>(std::size(heights));
-        std::vector<Vec3> dirs;
-        for (float y : heights) {
-            const float r = std::sqrt(std::max(0.0f, 1 - y * y));
-            for (int i = 0; i <= round; ++i) {
-                const float a = 2 * glm::pi<float>() * static_cast<float>(i) / round;
-                dirs.emplace_back(r * std::cos(a), y, r * std::sin(a));
-            }
+    // The sky's colour by the height of the direction (-1 straight down to 1 straight up),
+    // refilled when the skybox's colours or the fog change. 512 texels put a texel every 0.2°
+    // near the horizon, where the gradient is steepest.
+    void update_sky_gradient(const Material& m, const RenderSettings& rs) {
+        const std::array<float, 13> of = {m.sky_top.r,     m.sky_top.g,     m.sky_top.b,
+                                          m.sky_horizon.r, m.sky_horizon.g, m.sky_horizon.b,
+                                          m.sky_ground.r,  m.sky_ground.g,  m.sky_ground.b,
+                                          rs.fog_color.r,  rs.fog_color.g,  rs.fog_color.b,
+                                          rs.fog ? 1.0f : 0.0f};
+        if (sky_gradient && of == sky_gradient_of) return;
+        constexpr int n = 512;
+        std::vector<uint8_t> px(n * 4);
+        const Vec3 top(m.sky_top.r, m.sky_top.g, m.sky_top.b),
+            horizon(m.sky_horizon.r, m.sky_horizon.g, m.sky_horizon.b),
+            ground(m.sky_ground.r, m.sky_ground.g, m.sky_ground.b),
+            fog(rs.fog_color.r, rs.fog_color.g, rs.fog_color.b);
+        for (int i = 0; i < n; ++i) {
+            const float y = (static_cast<float>(i) + 0.5f) / n * 2 - 1;
+            Vec3 c = y >= 0 ? glm::mix(horizon, top, std::pow(y, 0.55f))
+                            : glm::mix(horizon, ground, std::pow(-y, 0.35f));
+            if (rs.fog) c = glm::mix(c, fog, std::pow(1 - std::fabs(y), 8.0f) * 0.8f);
+            for (int k = 0; k < 3; ++k)
+                px[i * 4 + k] =
+                    static_cast<uint8_t>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255));
+            px[i * 4 + 3] = 255;
         }
-        std::vector<uint32_t> idx;
-        for (int k = 0; k + 1 < rings; ++k)
-            for (int i = 0; i < round; ++i) {
-                const uint32_t a = k * (round + 1) + i, b = a + 1, c = a + round + 1, d = c + 1;
-                for (uint32_t j : {a, c, b, b, c, d})
-                    idx.push_back(j);
-            }
-        glGenVertexArrays(1, &dome_vao);
-        glBindVertexArray(dome_vao);
-        glGenBuffers(1, &dome_vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, dome_vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dirs.size() * sizeof(Vec3)),
-                     dirs.data(), GL_STATIC_DRAW);
-        glGenBuffers(1, &dome_ibo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dome_ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
-                     idx.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
-        glBindVertexArray(0);
-        dome_count = static_cast<GLsizei>(idx.size());
+        glActiveTexture(GL_TEXTURE3);
+        if (!sky_gradient) {
+            glGenTextures(1, &sky_gradient);
+            glBindTexture(GL_TEXTURE_2D, sky_gradient);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+        glBindTexture(GL_TEXTURE_2D, sky_gradient);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, n, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        sky_gradient_of = of;
     }
 
     void draw_sky(const FrameView& v) {
@@ -513,20 +515,19 @@ struct GlRenderer::Impl {
         view[3] = Vec4(0, 0, 0, 1);
         const Mat4 vp = v.projection * view;
         const bool stars = m->stars > 0;
+        update_sky_gradient(*m, rs);
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, sky_gradient);
         Program& sky = sky_variants[stars ? 1 : 0];
         glUseProgram(sky.id);
-        glUniformMatrix4fv(sky.u("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
-        glUniform3f(sky.u("u_top"), m->sky_top.r, m->sky_top.g, m->sky_top.b);
-        glUniform3f(sky.u("u_horizon"), m->sky_horizon.r, m->sky_horizon.g, m->sky_horizon.b);
-        glUniform3f(sky.u("u_ground"), m->sky_ground.r, m->sky_ground.g, m->sky_ground.b);
-        glUniform4f(sky.u("u_fog"), rs.fog_color.r, rs.fog_color.g, rs.fog_color.b,
-                    rs.fog ? 1.0f : 0.0f);
+        const Mat4 inv = glm::inverse(vp);
+        glUniformMatrix4fv(sky.u("u_inv_view_proj"), 1, GL_FALSE, glm::value_ptr(inv));
         if (stars) glUniform1f(sky.u("u_stars"), m->stars);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        glBindVertexArray(dome_vao);
-        glDrawElements(GL_TRIANGLES, dome_count, GL_UNSIGNED_INT, nullptr);
+        glBindVertexArray(empty_vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
 
         if (v.sun && m->sun_size > 0) {
             // The quad reaches as far from the sun's direction as its glow shows (about 25°).
@@ -770,13 +771,14 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(Window& window, Settings 
                            std::string("#version 330 core\n#define STARS ") +
                                (stars ? "1" : "0") + "\n");
         if (!linked) return linked.error();
-        im.sky_variants[stars] = std::move(linked).value();
+        Program& p = im.sky_variants[stars] = std::move(linked).value();
+        glUseProgram(p.id);
+        glUniform1i(p.u("u_gradient"), 3);
     }
     if (auto linked = link(gl::sun_vs, gl::sun_fs, "sun"); linked)
         im.sun = std::move(linked).value();
     else
         return linked.error();
-    im.make_dome();
     // The variants a scene with the sun uses, compiled now so that a broken shader fails here.
     for (const LitKey& k : {LitKey{true, false, false, true, true, true, 1, 0},
                             LitKey{false, false, false, false, false, false, 0, 0}})

@@ -264,48 +264,36 @@ const char* const depth_fs = R"(#version 330 core
 void main() {}
 )";
 
-// The sky: a dome of directions round the camera, pushed to the far plane and drawn after the
-// opaque meshes, so that only the pixels they leave are shaded. Its colour is worked out at the
-// dome's vertices (which sit close together near the horizon, where the gradient is steep) and
-// only interpolated per pixel: from the ground colour below the horizon through the horizon
-// colour to the top colour overhead, with the haze of the fog along the horizon. The stars
-// (STARS) need the direction of each pixel. The sun is a separate small quad round its
-// direction (sun_vs, sun_fs), added on top.
+// The sky: one triangle over the whole screen at the far plane, drawn after the opaque meshes
+// so that only the pixels they leave are shaded. Each pixel looks its direction's height up in
+// a gradient the renderer fills from the skybox material: the ground colour below the horizon
+// through the horizon colour to the top colour overhead, with the haze of the fog along the
+// horizon. The stars (STARS) need the whole direction. The sun is a separate small quad round
+// its direction (sun_vs, sun_fs), added on top.
 const char* const sky_vs = R"(
-layout(location = 0) in vec3 a_dir;
-uniform mat4 u_view_proj; // the camera's rotation only
-uniform vec3 u_top;
-uniform vec3 u_horizon;
-uniform vec3 u_ground;
-uniform vec4 u_fog; // w: 1 with fog
-out vec3 v_color;
-#if STARS
+uniform mat4 u_inv_view_proj; // from the screen to directions: the camera's rotation only
 out vec3 v_dir;
-#endif
 void main() {
-    float y = a_dir.y;
-    vec3 col = y >= 0.0 ? mix(u_horizon, u_top, pow(y, 0.55)) : mix(u_horizon, u_ground, pow(-y, 0.35));
-    if (u_fog.w > 0.0) col = mix(col, u_fog.rgb, pow(1.0 - abs(y), 8.0) * 0.8);
-    v_color = col;
-#if STARS
-    v_dir = a_dir;
-#endif
-    gl_Position = (u_view_proj * vec4(a_dir, 1.0)).xyww;
+    vec2 c = vec2(float((gl_VertexID & 1) << 2), float((gl_VertexID & 2) << 1)) - 1.0;
+    // The direction through a point of the near plane is linear across the screen.
+    vec4 p = u_inv_view_proj * vec4(c, 0.0, 1.0);
+    v_dir = p.xyz / p.w;
+    gl_Position = vec4(c, 1.0, 1.0);
 }
 )";
 
 const char* const sky_fs = R"(
-in vec3 v_color;
-#if STARS
 in vec3 v_dir;
+uniform sampler2D u_gradient; // by the direction's height: -1 at the left edge, 1 at the right
+#if STARS
 uniform float u_stars; // how many: 0..1
 float hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
 #endif
 out vec4 frag;
 void main() {
-    vec3 col = v_color;
-#if STARS
     vec3 d = normalize(v_dir);
+    vec3 col = texture(u_gradient, vec2(d.y * 0.5 + 0.5, 0.5)).rgb;
+#if STARS
     if (d.y > 0.0) {
         float h = hash(floor(d * 180.0));
         col += vec3(step(1.0 - 0.012 * u_stars, h)) * smoothstep(0.0, 0.2, d.y);
