@@ -20,16 +20,19 @@ class Waiter : public sky::Component {
 public:
     void start() override { start_sequence(Loop(), "Loop"); }
     sky::Sequence Loop() {
-        for (;;) co_await sky::wait(0.05);
+        for (;;)
+            co_await sky::wait(0.05);
     }
 };
 
 void BM_FrameWithUpdatingObjects(benchmark::State& state) {
     sky::Engine engine;
     const int n = static_cast<int>(state.range(0));
-    for (int i = 0; i < n; ++i) engine.create_object("Spinner").add_component<Spinner>();
+    for (int i = 0; i < n; ++i)
+        engine.create_object("Spinner").add_component<Spinner>();
     engine.frame(1.0 / 60); // start everything
-    for (auto _ : state) engine.frame(1.0 / 60);
+    for (auto _ : state)
+        engine.frame(1.0 / 60);
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_FrameWithUpdatingObjects)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -37,9 +40,11 @@ BENCHMARK(BM_FrameWithUpdatingObjects)->Arg(1000)->Arg(10000)->Unit(benchmark::k
 void BM_FrameWithWaitingSequences(benchmark::State& state) {
     sky::Engine engine;
     const int n = static_cast<int>(state.range(0));
-    for (int i = 0; i < n; ++i) engine.create_object("Waiter").add_component<Waiter>();
+    for (int i = 0; i < n; ++i)
+        engine.create_object("Waiter").add_component<Waiter>();
     engine.frame(1.0 / 60);
-    for (auto _ : state) engine.frame(1.0 / 60);
+    for (auto _ : state)
+        engine.frame(1.0 / 60);
 }
 BENCHMARK(BM_FrameWithWaitingSequences)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

@@ -13,8 +13,8 @@
 // (they also spin while they wait, so it overstates the work). For the test track, frame_ms is
 // the wall time of the game's frame (its updates, then the GL calls: llvmpipe bins them, waits
 // for the shadow map before the first draw that samples it, and starts on the nearest meshes)
-// and finish_ms the wait for the rasteriser to draw the rest; with LP_NUM_THREADS=1, all_threads_ms is the frame's whole work and far less noisy than
-// the wall time.
+// and finish_ms the wait for the rasteriser to draw the rest; with LP_NUM_THREADS=1, all_threads_ms
+// is the frame's whole work and far less noisy than the wall time.
 
 #include "app/game.h"
 #include "app/window.h"

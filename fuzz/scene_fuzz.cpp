@@ -43,7 +43,9 @@ class FuzzDerived : public FuzzBase {
     SKY_COMPONENT(FuzzDerived)
 public:
     double extra = 0;
-    static void declare(TypeBuilder<FuzzDerived>& t) { t.base<FuzzBase>().field("extra", &FuzzDerived::extra); }
+    static void declare(TypeBuilder<FuzzDerived>& t) {
+        t.base<FuzzBase>().field("extra", &FuzzDerived::extra);
+    }
 };
 
 /// One field of every kind, and operations of every argument kind.
@@ -145,7 +147,8 @@ std::shared_ptr<const SceneDesc> g_empty;
 
 void collect(GameObject& o, std::vector<GameObject*>& out) {
     out.push_back(&o);
-    for (auto& c : o.children()) collect(*c, out);
+    for (auto& c : o.children())
+        collect(*c, out);
 }
 
 /// Calls a binding as a button or a timeline would. Bindings to a Button are left out: a button
@@ -187,18 +190,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine.load_scene(desc.value());
     engine.apply_scene_change();
 
-    for (auto& [name, t] : desc.value()->templates) engine.instantiate(*t);
+    for (auto& [name, t] : desc.value()->templates)
+        engine.instantiate(*t);
 
     std::vector<GameObject*> all;
-    for (auto& r : engine.active_scene().roots()) collect(*r, all);
+    for (auto& r : engine.active_scene().roots())
+        collect(*r, all);
     std::vector<Binding> bindings;
     for (GameObject* o : all) {
-        for (Button* b : o->get_components<Button>()) bindings.insert(bindings.end(), b->onClick.begin(), b->onClick.end());
-        for (FuzzPart* p : o->get_components<FuzzPart>()) bindings.insert(bindings.end(), p->events.begin(), p->events.end());
+        for (Button* b : o->get_components<Button>())
+            bindings.insert(bindings.end(), b->onClick.begin(), b->onClick.end());
+        for (FuzzPart* p : o->get_components<FuzzPart>())
+            bindings.insert(bindings.end(), p->events.begin(), p->events.end());
     }
-    for (const Binding& b : bindings) call(b);
+    for (const Binding& b : bindings)
+        call(b);
 
-    for (int i = 0; i < 3; ++i) engine.frame(1.0 / 60.0);
+    for (int i = 0; i < 3; ++i)
+        engine.frame(1.0 / 60.0);
 
     engine.load_scene(g_empty);
     engine.apply_scene_change();

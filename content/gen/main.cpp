@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
         }
         std::filesystem::rename(tmp, path, ec);
         if (ec) {
-            std::cerr << "skyway_content_gen: cannot write " << path << ": " << ec.message() << "\n";
+            std::cerr << "skyway_content_gen: cannot write " << path << ": " << ec.message()
+                      << "\n";
             return 1;
         }
     }

@@ -1,4 +1,5 @@
 #include "gen/scenes.h"
+
 #include "gen/test_track.h"
 
 namespace sky::content {

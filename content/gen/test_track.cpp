@@ -81,8 +81,10 @@ ObjectBuilder piece(const std::string& name, float z0, float y0, float z1, float
     Json l = looks("ramp", {width, std::fabs(rise), length}, material);
     l["params"] = {1, 0, 0, 0}; // 1 m thick, as the collider
     if (rise > 0) return o.component("MeshRenderer", l);
-    return o.child(ObjectBuilder("Look").position(0, rise, length).rotation(0, 180, 0).component(
-        "MeshRenderer", l));
+    return o.child(ObjectBuilder("Look")
+                       .position(0, rise, length)
+                       .rotation(0, 180, 0)
+                       .component("MeshRenderer", l));
 }
 
 ObjectBuilder wall(const std::string& name, float x, float y, float z, float sx, float sy,
@@ -98,12 +100,15 @@ ObjectBuilder gate(const std::string& name, float z, const std::string& banner) 
     const float x = track::half_width + 0.5f;
     return ObjectBuilder(name)
         .position(0, track::deck, z)
-        .child(ObjectBuilder("PostLeft").position(-x, 2.5f, 0).component(
-            "MeshRenderer", looks("box", {0.6, 5, 0.6}, "Metal")))
-        .child(ObjectBuilder("PostRight").position(x, 2.5f, 0).component(
-            "MeshRenderer", looks("box", {0.6, 5, 0.6}, "Metal")))
-        .child(ObjectBuilder("Banner").position(0, 5.2f, 0).component(
-            "MeshRenderer", looks("box", {2 * x + 0.6f, 1, 0.3}, banner)));
+        .child(ObjectBuilder("PostLeft")
+                   .position(-x, 2.5f, 0)
+                   .component("MeshRenderer", looks("box", {0.6, 5, 0.6}, "Metal")))
+        .child(ObjectBuilder("PostRight")
+                   .position(x, 2.5f, 0)
+                   .component("MeshRenderer", looks("box", {0.6, 5, 0.6}, "Metal")))
+        .child(ObjectBuilder("Banner")
+                   .position(0, 5.2f, 0)
+                   .component("MeshRenderer", looks("box", {2 * x + 0.6f, 1, 0.3}, banner)));
 }
 
 ObjectBuilder volume(const std::string& name, const std::string& tag, float x, float y, float z,
@@ -136,8 +141,7 @@ ObjectBuilder hud() {
     const Json panel = {{"color", {0, 0, 0, 0.55}}};
     const Json round = {{"sprite", "circle"}, {"color", {1, 1, 1, 0.35}}};
     ObjectBuilder controls("Controls");
-    controls
-        .component("UiRect", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"size", {0, 0}}})
+    controls.component("UiRect", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"size", {0, 0}}})
         .component("DrivingControls");
     struct Role {
         const char* name;
@@ -145,10 +149,10 @@ ObjectBuilder hud() {
         const char* text;
         float font;
     };
-    for (const Role r : {Role{"Left", 0, 32, 32, 130, "<", 64}, Role{"Right", 0, 184, 32, 130, ">", 64},
-                         Role{"Brake", 1, -184, 32, 130, "BRAKE", 24},
-                         Role{"Gas", 1, -32, 32, 130, "GAS", 30},
-                         Role{"NoS", 1, -42, 184, 110, "NOS", 26}})
+    for (const Role r :
+         {Role{"Left", 0, 32, 32, 130, "<", 64}, Role{"Right", 0, 184, 32, 130, ">", 64},
+          Role{"Brake", 1, -184, 32, 130, "BRAKE", 24}, Role{"Gas", 1, -32, 32, 130, "GAS", 30},
+          Role{"NoS", 1, -42, 184, 110, "NOS", 26}})
         controls.child(ui(r.name, r.ax, 0, r.x, r.y, r.size, r.size)
                            .component("Image", round)
                            .component("DrivingButton")
@@ -164,7 +168,9 @@ ObjectBuilder hud() {
 
     ObjectBuilder canvas("Canvas");
     canvas.component("Canvas")
-        .child(ui("Speed", 0, 1, 24, -24, 280, 84).component("Image", panel).child(label("0 km/h", 46)))
+        .child(ui("Speed", 0, 1, 24, -24, 280, 84)
+                   .component("Image", panel)
+                   .child(label("0 km/h", 46)))
         .child(controls)
         .child(pause_panel)
         // Last, so it sits on top of the pause panel and takes the click that resumes.
@@ -204,8 +210,9 @@ ObjectBuilder test_car(const std::string& name, float x, float y, float z) {
                                      {"wheelRadius", 0.35},
                                      {"suspensionLength", 0.3},
                                      {"wheels", wheels}});
-    car.child(ObjectBuilder("Body").layer(track::car_layer).component(
-        "MeshRenderer", looks("car_body", {1.8, 1.25, 4.2}, "CarPaint")));
+    car.child(ObjectBuilder("Body")
+                  .layer(track::car_layer)
+                  .component("MeshRenderer", looks("car_body", {1.8, 1.25, 4.2}, "CarPaint")));
     for (size_t i = 0; i < wheel_at.size(); ++i)
         car.child(ObjectBuilder(wheel_names[i])
                       .layer(track::car_layer)
@@ -227,8 +234,9 @@ void add_test_track(SceneBuilder& scene) {
                      .rotation(42, -35, 0)
                      .component("Light", {{"shadows", true}, {"intensity", 1.05}})
                      .component("SetShadowMapAsGlobalTexture"));
-    scene.object(ObjectBuilder("Ground").position(0, 0, (end - 20) / 2).component(
-        "MeshRenderer", looks("quad", {3000, 1, 3000}, "Grass")));
+    scene.object(ObjectBuilder("Ground")
+                     .position(0, 0, (end - 20) / 2)
+                     .component("MeshRenderer", looks("quad", {3000, 1, 3000}, "Grass")));
 
     ObjectBuilder pieces("Track");
     pieces.child(piece("Straight", -20, deck, straight_end, deck, "RoadArrows"))
@@ -264,8 +272,10 @@ void add_test_track(SceneBuilder& scene) {
         .child(coin("Coin3", 120))
         // A pad lying on the road: the wheels roll over it as over the road.
         .child(volume("Pad", "Ground", 0, deck + 0.1f, 200, 2 * half_width, 0.3f, 4)
-                   .child(ObjectBuilder("Look").position(0, -0.09f, 0).component(
-                       "MeshRenderer", looks("quad", {2 * half_width, 1, 4}, "Checker"))))
+                   .child(ObjectBuilder("Look")
+                              .position(0, -0.09f, 0)
+                              .component("MeshRenderer",
+                                         looks("quad", {2 * half_width, 1, 4}, "Checker"))))
         .child(volume("Jump", "Jump", 0, lip + 3, ramp_end, 2 * half_width, 6, 20))
         .child(volume("Finish", "LevelComplete", 0, deck + 2, 650, 2 * half_width, 4, 2))
         // Below everything: whatever falls off the track ends here.

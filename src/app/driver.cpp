@@ -21,12 +21,16 @@ using Json = nlohmann::json;
 class LiveContext final : public CheckContext, public BindContext {
 public:
     explicit LiveContext(Engine& e) : e_(e) {}
-    bool object_exists(std::string_view path) const override { return e_.find_path(path) != nullptr; }
+    bool object_exists(std::string_view path) const override {
+        return e_.find_path(path) != nullptr;
+    }
     bool object_has_component(std::string_view path, const TypeInfo& type) const override {
         GameObject* o = e_.find_path(path);
         return o && o->get_component(type);
     }
-    bool template_exists(std::string_view name) const override { return e_.active_scene().find_template(name) != nullptr; }
+    bool template_exists(std::string_view name) const override {
+        return e_.active_scene().find_template(name) != nullptr;
+    }
     GameObject* find_object(std::string_view path) const override { return e_.find_path(path); }
     std::shared_ptr<const ObjectTemplate> find_template(std::string_view name) const override {
         return e_.active_scene().find_template(name);
@@ -36,11 +40,14 @@ private:
     Engine& e_;
 };
 
-Json vec(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
+Json vec(const Vec3& v) {
+    return Json::array({v.x, v.y, v.z});
+}
 
 OpArg to_op_arg(const Json& v, ArgKind kind, Engine& e) {
     switch (kind) {
-    case ArgKind::none: return {};
+    case ArgKind::none:
+        return {};
     case ArgKind::integer:
         if (!v.is_number_integer()) throw DriverError("\"arg\" must be a whole number");
         return static_cast<int>(v.get<int64_t>());
@@ -63,11 +70,17 @@ OpArg to_op_arg(const Json& v, ArgKind kind, Engine& e) {
 
 } // namespace
 
-Driver::Driver(Game& game) : game_(game) { add_builtin_commands(); }
+Driver::Driver(Game& game) : game_(game) {
+    add_builtin_commands();
+}
 
-void Driver::add_command(std::string name, Command c) { commands_[std::move(name)] = std::move(c); }
+void Driver::add_command(std::string name, Command c) {
+    commands_[std::move(name)] = std::move(c);
+}
 
-void Driver::add_pose_extra(PoseExtra e) { pose_extras_.push_back(std::move(e)); }
+void Driver::add_pose_extra(PoseExtra e) {
+    pose_extras_.push_back(std::move(e));
+}
 
 const Json& Driver::arg(const Json& cmd, const char* key) {
     auto it = cmd.find(key);
@@ -91,13 +104,15 @@ Component& Driver::component_at(const Json& cmd) const {
     if (cmd.contains("path")) {
         GameObject& o = object_at(cmd);
         Component* comp = o.get_component(*type);
-        if (!comp) throw DriverError("object '" + o.path() + "' has no " + type->name + " component");
+        if (!comp)
+            throw DriverError("object '" + o.path() + "' has no " + type->name + " component");
         return *comp;
     }
     std::vector<Component*> all = game_.engine().find_components(*type);
     if (all.empty()) throw DriverError("no live " + type->name + " component");
     if (all.size() > 1)
-        throw DriverError(std::to_string(all.size()) + " live " + type->name + " components: give a \"path\"");
+        throw DriverError(std::to_string(all.size()) + " live " + type->name +
+                          " components: give a \"path\"");
     return *all.front();
 }
 
@@ -143,8 +158,10 @@ void Driver::add_builtin_commands() {
         Status st;
         if (s.is_number_integer()) {
             const auto index = s.get<int64_t>();
-            if (index < 0 || index > 1000) throw DriverError("no scene with index " + std::to_string(index));
-            st = async ? e.load_scene_async(static_cast<int>(index)) : e.load_scene(static_cast<int>(index));
+            if (index < 0 || index > 1000)
+                throw DriverError("no scene with index " + std::to_string(index));
+            st = async ? e.load_scene_async(static_cast<int>(index))
+                       : e.load_scene(static_cast<int>(index));
         } else if (s.is_string()) {
             if (async) throw DriverError("background loads go by scene index");
             st = game_.load_scene_by_name_or_file(s.get<std::string>());
@@ -161,18 +178,21 @@ void Driver::add_builtin_commands() {
         int64_t frames = 0;
         if (cmd.contains("frames")) {
             const Json& f = cmd["frames"];
-            if (!f.is_number_integer() || f.get<int64_t>() < 0) throw DriverError("\"frames\" must be a whole number ≥ 0");
+            if (!f.is_number_integer() || f.get<int64_t>() < 0)
+                throw DriverError("\"frames\" must be a whole number ≥ 0");
             frames = f.get<int64_t>();
         } else if (cmd.contains("seconds")) {
             const Json& s = cmd["seconds"];
-            if (!s.is_number() || !(s.get<double>() >= 0)) throw DriverError("\"seconds\" must be a number ≥ 0");
+            if (!s.is_number() || !(s.get<double>() >= 0))
+                throw DriverError("\"seconds\" must be a number ≥ 0");
             frames = std::llround(s.get<double>() / game_.frame_time());
         } else {
             throw DriverError("step needs \"frames\" or \"seconds\"");
         }
         if (frames > 10'000'000) throw DriverError("at most 10000000 frames a step");
         int64_t ran = 0;
-        for (; ran < frames && !e.quit_requested(); ++ran) game_.frame();
+        for (; ran < frames && !e.quit_requested(); ++ran)
+            game_.frame();
         return Json{{"frames", ran}, {"frame", e.clock().frame}, {"time", e.clock().game_time}};
     });
 
@@ -185,22 +205,27 @@ void Driver::add_builtin_commands() {
         if (!p.is_string()) throw DriverError("\"path\" must be a text");
         GameObject* o = e.find_path(p.get<std::string>());
         if (!o) return Json{{"exists", false}, {"active", false}, {"activeInHierarchy", false}};
-        return Json{{"exists", true}, {"active", o->active_self()}, {"activeInHierarchy", o->active_in_hierarchy()}};
+        return Json{{"exists", true},
+                    {"active", o->active_self()},
+                    {"activeInHierarchy", o->active_in_hierarchy()}};
     });
 
     add_command("find", [&e](const Json& cmd) {
         const Json& n = arg(cmd, "name");
         if (!n.is_string()) throw DriverError("\"name\" must be a text");
         Json paths = Json::array();
-        for (GameObject* o : e.find_all_named(n.get<std::string>())) paths.push_back(object_path(*o));
+        for (GameObject* o : e.find_all_named(n.get<std::string>()))
+            paths.push_back(object_path(*o));
         return Json{{"paths", paths}};
     });
 
     add_command("pose", [this](const Json& cmd) {
         GameObject& o = object_at(cmd);
         const Quat q = o.transform().rotation();
-        Json a = {{"position", vec(o.transform().position())}, {"rotation", Json::array({q.x, q.y, q.z, q.w})}};
-        for (auto& extra : pose_extras_) extra(o, a);
+        Json a = {{"position", vec(o.transform().position())},
+                  {"rotation", Json::array({q.x, q.y, q.z, q.w})}};
+        for (auto& extra : pose_extras_)
+            extra(o, a);
         return a;
     });
 
@@ -234,7 +259,9 @@ void Driver::add_builtin_commands() {
         const Json& f = arg(cmd, "field");
         if (!f.is_string()) throw DriverError("\"field\" must be a text");
         const FieldInfo* info = c.type().find_field(f.get<std::string>());
-        if (!info) throw DriverError("component " + c.type().name + " has no field '" + f.get<std::string>() + "'");
+        if (!info)
+            throw DriverError("component " + c.type().name + " has no field '" +
+                              f.get<std::string>() + "'");
         return {c, *info};
     };
 
@@ -259,11 +286,15 @@ void Driver::add_builtin_commands() {
         const Json& op = arg(cmd, "op");
         if (!op.is_string()) throw DriverError("\"op\" must be a text");
         const OpInfo* info = c.type().find_op(op.get<std::string>());
-        if (!info) throw DriverError("component " + c.type().name + " has no operation '" + op.get<std::string>() + "'");
+        if (!info)
+            throw DriverError("component " + c.type().name + " has no operation '" +
+                              op.get<std::string>() + "'");
         OpArg a;
-        if (cmd.contains("arg")) a = to_op_arg(cmd["arg"], info->arg, e);
+        if (cmd.contains("arg"))
+            a = to_op_arg(cmd["arg"], info->arg, e);
         else if (info->arg != ArgKind::none && info->arg != ArgKind::object)
-            throw DriverError("operation " + info->name + " takes " + std::string(arg_kind_name(info->arg)));
+            throw DriverError("operation " + info->name + " takes " +
+                              std::string(arg_kind_name(info->arg)));
         std::string err;
         bool threw = false;
         guarded(&c, info->name.c_str(), [&] {
@@ -287,7 +318,8 @@ void Driver::add_builtin_commands() {
             const std::string type = cmd.value("type", "");
             const Json& v = cmd["set"];
             if (type == "int") {
-                if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)
+                if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN ||
+                    v.get<int64_t>() > INT32_MAX)
                     throw DriverError("an int key takes a 32-bit whole number");
                 store.set_int(key, static_cast<int32_t>(v.get<int64_t>()));
             } else if (type == "float") {
@@ -298,9 +330,12 @@ void Driver::add_builtin_commands() {
             }
         }
         switch (store.type_of(key)) {
-        case prefs::ValueType::integer: return Json{{"type", "int"}, {"value", store.get_int(key)}};
-        case prefs::ValueType::real: return Json{{"type", "float"}, {"value", store.get_float(key)}};
-        default: return Json{{"type", nullptr}, {"value", 0}};
+        case prefs::ValueType::integer:
+            return Json{{"type", "int"}, {"value", store.get_int(key)}};
+        case prefs::ValueType::real:
+            return Json{{"type", "float"}, {"value", store.get_float(key)}};
+        default:
+            return Json{{"type", nullptr}, {"value", 0}};
         }
     });
 
@@ -312,7 +347,9 @@ void Driver::add_builtin_commands() {
                 throw DriverError("\"timeScale\" must be a number from 0 to 100");
             c.time_scale = static_cast<float>(s.get<double>());
         }
-        return Json{{"timeScale", c.time_scale}, {"time", c.game_time}, {"realTime", c.real_time},
+        return Json{{"timeScale", c.time_scale},
+                    {"time", c.game_time},
+                    {"realTime", c.real_time},
                     {"frame", c.frame}};
     });
 

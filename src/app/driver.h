@@ -2,11 +2,10 @@
 // The headless driver: one JSON command a line in, one JSON answer a line out. Tests, bots and
 // outside checks drive the whole game through it. The protocol is written down in docs/driver.md.
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>

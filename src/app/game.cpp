@@ -1,19 +1,12 @@
 #include "app/game.h"
 
-#include "app/test_drive.h"
-#include "app/window.h"
-#include "platform/render/render_types.h"
-#include "platform/render/renderer.h"
-#include "platform/sound/sound_types.h"
-
 #include "ads/ads_manager.h"
 #include "ads/settings.h"
+#include "app/test_drive.h"
+#include "app/window.h"
 #include "audio/sound_manager.h"
 #include "level/game_manager.h"
-#include "track/track_types.h"
 #include "platform/adnet/networks.h"
-#include "platform/telemetry/client.h"
-#include "platform/ui/canvas.h"
 #include "platform/anim/anim_types.h"
 #include "platform/cinematic/cinematic_types.h"
 #include "platform/core/core_types.h"
@@ -22,8 +15,14 @@
 #include "platform/physics/physics_types.h"
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/store.h"
+#include "platform/render/render_types.h"
+#include "platform/render/renderer.h"
+#include "platform/sound/sound_types.h"
+#include "platform/telemetry/client.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/ui_types.h"
 #include "platform/vehicle/vehicle_types.h"
+#include "track/track_types.h"
 
 #include <charconv>
 #include <fstream>
@@ -52,7 +51,8 @@ void register_all_types() {
     register_test_drive_types();
 }
 
-Game::Game(Options options) : options_(std::move(options)) {}
+Game::Game(Options options) : options_(std::move(options)) {
+}
 
 Game::~Game() = default;
 
@@ -89,7 +89,8 @@ Status setup_ads_and_analytics(const Options& o, Engine& engine) {
         if (!in) return Error{"cannot read the settings file " + o.settings_file->string()};
         const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
         if (j.is_discarded() || !j.is_object())
-            return Error{"the settings file " + o.settings_file->string() + " is not a JSON object"};
+            return Error{"the settings file " + o.settings_file->string() +
+                         " is not a JSON object"};
         if (j.contains("ads")) {
             auto r = ads::parse_settings(j["ads"]);
             if (!r) return r.error();
@@ -128,7 +129,8 @@ Status setup_ads_and_analytics(const Options& o, Engine& engine) {
     adnet::install(std::move(primary), std::move(secondary));
     ads::settings() = std::move(ad_settings);
     std::filesystem::path log_file;
-    if (!prefs::current().file().empty()) log_file = prefs::current().file().parent_path() / "analytics.jsonl";
+    if (!prefs::current().file().empty())
+        log_file = prefs::current().file().parent_path() / "analytics.jsonl";
     telemetry::install(std::make_unique<telemetry::Client>(analytics_settings, log_file));
     GameObject& services = engine.create_object("Services");
     engine.dont_destroy_on_load(services);
@@ -139,9 +141,12 @@ Status setup_ads_and_analytics(const Options& o, Engine& engine) {
 } // namespace
 
 Status Game::boot() {
-    if (options_.log_level == "debug") log::set_min_level(log::Level::debug);
-    else if (options_.log_level == "warn") log::set_min_level(log::Level::warn);
-    else if (options_.log_level == "error") log::set_min_level(log::Level::error);
+    if (options_.log_level == "debug")
+        log::set_min_level(log::Level::debug);
+    else if (options_.log_level == "warn")
+        log::set_min_level(log::Level::warn);
+    else if (options_.log_level == "error")
+        log::set_min_level(log::Level::error);
 
     setup_store(options_);
     device::Settings ds;
@@ -149,8 +154,10 @@ Status Game::boot() {
     ds.offline = options_.offline;
     // Headless runs (tests, bots) never start a browser; they only record what they would open.
     std::unique_ptr<device::Launcher> launcher;
-    if (options_.headless) launcher = std::make_unique<device::RecordingLauncher>();
-    else launcher = std::make_unique<device::SpawnLauncher>();
+    if (options_.headless)
+        launcher = std::make_unique<device::RecordingLauncher>();
+    else
+        launcher = std::make_unique<device::SpawnLauncher>();
     device::install(std::make_unique<device::Device>(std::move(launcher), ds));
     device::current().set_quit_hook([this] { engine_.quit(); });
 
@@ -189,6 +196,8 @@ Status Game::load_scene_by_name_or_file(const std::string& what) {
     return Error{"no scene named '" + what + "' in the scene list, and no such file"};
 }
 
-void Game::frame() { engine_.frame(options_.frame_time); }
+void Game::frame() {
+    engine_.frame(options_.frame_time);
+}
 
 } // namespace sky::app

@@ -14,7 +14,9 @@
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
-void on_signal(int) { g_stop = 1; }
+void on_signal(int) {
+    g_stop = 1;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -28,7 +30,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (o.screenshot && o.headless) {
-        std::fprintf(stderr, "skyway: --screenshot needs the window (headless runs draw nothing): run without --headless\n");
+        std::fprintf(stderr, "skyway: --screenshot needs the window (headless runs draw nothing): "
+                             "run without --headless\n");
         return 2;
     }
 
@@ -50,6 +53,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (o.drive) return drive(game);
-    for (int64_t n = 0; !g_stop && !game.engine().quit_requested() && (!o.frames || n < *o.frames); ++n) game.frame();
+    for (int64_t n = 0; !g_stop && !game.engine().quit_requested() && (!o.frames || n < *o.frames);
+         ++n)
+        game.frame();
     return 0;
 }

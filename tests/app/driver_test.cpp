@@ -5,14 +5,12 @@
 #include "platform/core/log.h"
 #include "platform/prefs/store.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sstream>
-
 #include <unistd.h>
 
 using namespace sky;
@@ -54,9 +52,10 @@ protected:
         std::filesystem::remove_all(dir);
     }
 
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("skyway_driver_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("skyway_driver_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::unique_ptr<Game> game;
     std::unique_ptr<Driver> driver;
 };
@@ -101,12 +100,17 @@ TEST_F(DriverTest, ClickRunsTheButtonsBindingAndInactiveElementsTakeNone) {
     EXPECT_EQ(ok(finished_field)["value"], true);
     ok(R"({"cmd":"click","path":"Canvas/Go"})");
     EXPECT_EQ(ok(finished_field)["value"], false) << "Play started a new run";
-    EXPECT_NE(error(R"({"cmd":"click","path":"Canvas/Hidden"})").find("not active"), std::string::npos);
+    EXPECT_NE(error(R"({"cmd":"click","path":"Canvas/Hidden"})").find("not active"),
+              std::string::npos);
     EXPECT_NE(error(R"({"cmd":"click","path":"Car"})").find("no pointer input"), std::string::npos);
     ok(R"({"cmd":"press","path":"Canvas/Go"})");
-    EXPECT_EQ(ok(R"({"cmd":"field","path":"Canvas/Go","component":"Button","field":"pressed"})")["value"], true);
+    EXPECT_EQ(
+        ok(R"({"cmd":"field","path":"Canvas/Go","component":"Button","field":"pressed"})")["value"],
+        true);
     ok(R"({"cmd":"release","path":"Canvas/Go"})");
-    EXPECT_EQ(ok(R"({"cmd":"field","component":"Button","path":"Canvas/Go","field":"pressed"})")["value"], false);
+    EXPECT_EQ(
+        ok(R"({"cmd":"field","component":"Button","path":"Canvas/Go","field":"pressed"})")["value"],
+        false);
 }
 
 TEST_F(DriverTest, SetAndCallActOnDeclaredFieldsAndOperations) {
@@ -114,17 +118,22 @@ TEST_F(DriverTest, SetAndCallActOnDeclaredFieldsAndOperations) {
     ok(R"({"cmd":"set","component":"Button","path":"Canvas/Go","field":"interactable","value":false})");
     ok(R"({"cmd":"step","seconds":3})");
     ok(R"({"cmd":"click","path":"Canvas/Go"})");
-    EXPECT_EQ(ok(finished_field)["value"], true) << "a button that is not interactable takes no click";
+    EXPECT_EQ(ok(finished_field)["value"], true)
+        << "a button that is not interactable takes no click";
     // Without a path: the one live component of that type.
     ok(R"({"cmd":"call","component":"ScriptedSequence","op":"Play"})");
     EXPECT_EQ(ok(finished_field)["value"], false);
-    EXPECT_NE(error(R"({"cmd":"field","component":"Button","field":"pressed"})").find("2 live Button"),
-              std::string::npos);
-    EXPECT_NE(error(R"({"cmd":"set","path":"Canvas/Go","component":"Button","field":"interactable","value":3})")
-                  .find("expected true or false"),
-              std::string::npos);
-    EXPECT_NE(error(R"({"cmd":"call","component":"ScriptedSequence","op":"Nope"})").find("no operation"),
-              std::string::npos);
+    EXPECT_NE(
+        error(R"({"cmd":"field","component":"Button","field":"pressed"})").find("2 live Button"),
+        std::string::npos);
+    EXPECT_NE(
+        error(
+            R"({"cmd":"set","path":"Canvas/Go","component":"Button","field":"interactable","value":3})")
+            .find("expected true or false"),
+        std::string::npos);
+    EXPECT_NE(
+        error(R"({"cmd":"call","component":"ScriptedSequence","op":"Nope"})").find("no operation"),
+        std::string::npos);
 }
 
 TEST_F(DriverTest, PrefsReadAndWriteTypedKeys) {
@@ -135,17 +144,20 @@ TEST_F(DriverTest, PrefsReadAndWriteTypedKeys) {
     Json w = ok(R"({"cmd":"pref","key":"Level1status","type":"int","set":1})");
     EXPECT_EQ(w["type"], "int");
     EXPECT_EQ(ok(R"({"cmd":"pref","key":"Level1status"})")["value"], 1);
-    EXPECT_EQ(ok(R"({"cmd":"pref","key":"LevelCompletePoints","type":"float","set":12.5})")["value"], 12.5);
+    EXPECT_EQ(
+        ok(R"({"cmd":"pref","key":"LevelCompletePoints","type":"float","set":12.5})")["value"],
+        12.5);
     error(R"({"cmd":"pref","key":"X","type":"int","set":1.5})");
     error(R"({"cmd":"pref","key":"X","type":"text","set":1})");
 }
 
 TEST_F(DriverTest, MalformedAndUnknownCommandsGetAnErrorAndTheSessionGoesOn) {
     boot(fixtures + "/driver/waits.json");
-    for (const char* bad : {"not json", "[1,2]", R"({"cmd":42})", R"({"nocmd":1})", R"({"cmd":"fly"})",
-                            R"({"cmd":"step"})", R"({"cmd":"step","frames":-1})", R"({"cmd":"object"})",
-                            R"({"cmd":"load","scene":99})", R"({"cmd":"load","scene":"Nowhere"})",
-                            R"({"cmd":"field","component":"Nope","field":"x"})"}) {
+    for (const char* bad :
+         {"not json", "[1,2]", R"({"cmd":42})", R"({"nocmd":1})", R"({"cmd":"fly"})",
+          R"({"cmd":"step"})", R"({"cmd":"step","frames":-1})", R"({"cmd":"object"})",
+          R"({"cmd":"load","scene":99})", R"({"cmd":"load","scene":"Nowhere"})",
+          R"({"cmd":"field","component":"Nope","field":"x"})"}) {
         Json a = ask(bad);
         EXPECT_FALSE(a["ok"].get<bool>()) << bad;
         EXPECT_FALSE(a.value("error", "").empty()) << bad;
@@ -165,13 +177,15 @@ ExeRun run(const std::string& args, const std::string& input = "") {
     // ctest runs the cases of this file in parallel processes: one input file each.
     static int n = 0;
     const auto in = std::filesystem::temp_directory_path() /
-                    ("skyway_driver_test_input_" + std::to_string(getpid()) + "_" + std::to_string(n++) + ".txt");
+                    ("skyway_driver_test_input_" + std::to_string(getpid()) + "_" +
+                     std::to_string(n++) + ".txt");
     std::ofstream(in) << input;
     const std::string cmd = std::string(SKYWAY_BINARY) + " " + args + " < " + in.string() + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+    while (size_t n = fread(buf.data(), 1, buf.size(), p))
+        out.append(buf.data(), n);
     const int status = pclose(p);
     std::filesystem::remove(in);
     return {WEXITSTATUS(status), out};
@@ -179,11 +193,13 @@ ExeRun run(const std::string& args, const std::string& input = "") {
 } // namespace
 
 TEST(SkywayExecutable, DrivesAHeadlessRunOverStdio) {
-    const auto data = std::filesystem::temp_directory_path() / ("skyway_exe_test_data_" + std::to_string(getpid()));
-    ExeRun r = run("--headless --drive --data-dir " + data.string() + " --scene " + fixtures + "/driver/waits.json",
-                "{\"cmd\":\"step\",\"frames\":120}\n"
-                "garbage\n" +
-                    std::string(finished_field) + "\n{\"cmd\":\"quit\"}\n{\"cmd\":\"scene\"}\n");
+    const auto data = std::filesystem::temp_directory_path() /
+                      ("skyway_exe_test_data_" + std::to_string(getpid()));
+    ExeRun r = run("--headless --drive --data-dir " + data.string() + " --scene " + fixtures +
+                       "/driver/waits.json",
+                   "{\"cmd\":\"step\",\"frames\":120}\n"
+                   "garbage\n" +
+                       std::string(finished_field) + "\n{\"cmd\":\"quit\"}\n{\"cmd\":\"scene\"}\n");
     EXPECT_EQ(r.code, 0) << r.out;
     std::istringstream lines(r.out);
     std::vector<Json> answers;
@@ -207,11 +223,13 @@ TEST(SkywayExecutable, RefusesABadSceneFileWithOneClearMessage) {
 TEST(SkywayExecutable, HelpListsTheOptionsAndAWindowRunSaysWhatItNeeds) {
     ExeRun help = run("--help");
     EXPECT_EQ(help.code, 0);
-    for (const char* opt : {"--headless", "--drive", "--data-dir", "--device-memory-mb", "--offline", "--ads",
-                            "--seed", "--scene", "--frames", "--autopilot", "--screenshot"})
+    for (const char* opt :
+         {"--headless", "--drive", "--data-dir", "--device-memory-mb", "--offline", "--ads",
+          "--seed", "--scene", "--frames", "--autopilot", "--screenshot"})
         EXPECT_THAT(help.out, ::testing::HasSubstr(opt));
     // Without a display (SDL's dummy video has no GL) a window run says so and goes on headless.
-    const auto data = std::filesystem::temp_directory_path() / ("skyway_exe_test_window_" + std::to_string(getpid()));
+    const auto data = std::filesystem::temp_directory_path() /
+                      ("skyway_exe_test_window_" + std::to_string(getpid()));
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ExeRun window = run("--frames 1 --data-dir " + data.string());
@@ -225,9 +243,11 @@ TEST(SkywayExecutable, HelpListsTheOptionsAndAWindowRunSaysWhatItNeeds) {
 }
 
 TEST(SkywayExecutable, RunsTheGeneratedScenesHeadless) {
-    const auto data = std::filesystem::temp_directory_path() / ("skyway_exe_test_data2_" + std::to_string(getpid()));
+    const auto data = std::filesystem::temp_directory_path() /
+                      ("skyway_exe_test_data2_" + std::to_string(getpid()));
     for (const char* scene : {"0", "MainMenu", "Mode1", "\"Test Scene 1\""}) {
-        ExeRun r = run(std::string("--headless --frames 30 --data-dir ") + data.string() + " --scene " + scene);
+        ExeRun r = run(std::string("--headless --frames 30 --data-dir ") + data.string() +
+                       " --scene " + scene);
         EXPECT_EQ(r.code, 0) << scene << ": " << r.out;
     }
     std::filesystem::remove_all(data);

@@ -10,8 +10,8 @@
 #include "platform/prefs/store.h"
 
 #include <array>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -168,7 +168,9 @@ TEST_F(PhysicsDrive, WithGasHeldTheCarReachesASteadySpeedJumpsTheGapAndLands) {
 
 TEST_F(PhysicsDrive, TheHudShowsTheSpeedPausesAndPutsTheCarBack) {
     boot();
-    auto car_z = [this] { return ok(R"({"cmd":"pose","path":"Car"})")["position"][2].get<float>(); };
+    auto car_z = [this] {
+        return ok(R"({"cmd":"pose","path":"Car"})")["position"][2].get<float>();
+    };
     auto label = [this] { return ok(R"({"cmd":"text","path":"Canvas/Speed/Label"})")["text"]; };
     auto paused = [this] {
         return ok(R"({"cmd":"object","path":"Canvas/PausePanel"})")["active"].get<bool>();

@@ -9,9 +9,13 @@ namespace sky {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return object_->transform(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
 
-Engine& Component::engine() const { return object_->engine(); }
+Engine& Component::engine() const {
+    return object_->engine();
+}
 
 bool Component::active_and_enabled() const {
     return enabled_ && !dying_ && object_ && object_->active_in_hierarchy();
@@ -48,9 +52,15 @@ uint64_t Component::start_sequence(std::string_view op) {
     return 0;
 }
 
-void Component::stop_sequence(uint64_t id) { engine().scheduler().stop(id); }
-void Component::stop_sequence(std::string_view name) { engine().scheduler().stop(*this, name); }
-void Component::stop_all_sequences() { engine().scheduler().stop(*this); }
+void Component::stop_sequence(uint64_t id) {
+    engine().scheduler().stop(id);
+}
+void Component::stop_sequence(std::string_view name) {
+    engine().scheduler().stop(*this, name);
+}
+void Component::stop_all_sequences() {
+    engine().scheduler().stop(*this);
+}
 bool Component::sequence_running(std::string_view name) const {
     return engine().scheduler().count(*this, name) > 0;
 }
@@ -62,9 +72,15 @@ void Component::invoke(std::string op, double delay) {
     }
     engine().scheduler().invoke(*this, std::move(op), delay);
 }
-void Component::cancel_invoke(std::string_view op) { engine().scheduler().cancel(*this, op); }
-void Component::cancel_invoke() { engine().scheduler().cancel(*this); }
-bool Component::is_invoking(std::string_view op) const { return engine().scheduler().invoking(*this, op); }
+void Component::cancel_invoke(std::string_view op) {
+    engine().scheduler().cancel(*this, op);
+}
+void Component::cancel_invoke() {
+    engine().scheduler().cancel(*this);
+}
+bool Component::is_invoking(std::string_view op) const {
+    return engine().scheduler().invoking(*this, op);
+}
 
 std::string Component::describe() const {
     return (object_ ? object_->path() : std::string("?")) + ":" + (type_ ? type_->name : "?");

@@ -30,7 +30,7 @@ class Transform;
 /// Declares a component class: its type name is the class name, as scenes spell it.
 #define SKY_COMPONENT(T)                                                                           \
 public:                                                                                            \
-    static constexpr const char* type_name = #T;                                                  \
+    static constexpr const char* type_name = #T;                                                   \
                                                                                                    \
 private:
 

@@ -24,8 +24,10 @@ public:
             // The copy first, then the scene: the same order in which the file was checked.
             const std::string_view root = copy_root_->name();
             if (path == root) return copy_root_;
-            if (path.size() > root.size() && path.substr(0, root.size()) == root && path[root.size()] == '/')
-                if (GameObject* inside = copy_root_->find_child(path.substr(root.size() + 1))) return inside;
+            if (path.size() > root.size() && path.substr(0, root.size()) == root &&
+                path[root.size()] == '/')
+                if (GameObject* inside = copy_root_->find_child(path.substr(root.size() + 1)))
+                    return inside;
         }
         return scene_.find_path(path);
     }
@@ -63,7 +65,8 @@ std::shared_ptr<const ObjectTemplate> Scene::find_template(std::string_view name
 
 std::string object_path(const GameObject& obj) {
     const Scene* s = obj.scene();
-    if (s && &obj.engine().persistent_scene() == s) return std::string(Engine::persistent_root) + "/" + obj.path();
+    if (s && &obj.engine().persistent_scene() == s)
+        return std::string(Engine::persistent_root) + "/" + obj.path();
     return obj.path();
 }
 
@@ -92,9 +95,13 @@ Engine& Engine::current() {
     return *g_current;
 }
 
-Engine* Engine::current_or_null() { return g_current; }
+Engine* Engine::current_or_null() {
+    return g_current;
+}
 
-void Engine::remove_system(System* s) { std::erase(systems_, s); }
+void Engine::remove_system(System* s) {
+    std::erase(systems_, s);
+}
 
 // One frame, in this order:
 //   1. the clocks advance (game time by the time scale)
@@ -117,13 +124,16 @@ void Engine::frame(double unscaled_dt) {
     c.game_time += c.delta;
     c.real_time += unscaled_dt;
 
-    for (System* s : systems_) s->input();
+    for (System* s : systems_)
+        s->input();
     start_pass();
     run_fixed_steps();
     start_pass();
-    each(updaters_, [](Component* x) { x->update(); }, "update");
+    each(
+        updaters_, [](Component* x) { x->update(); }, "update");
     scheduler_.run_due();
-    each(late_updaters_, [](Component* x) { x->late_update(); }, "late_update");
+    each(
+        late_updaters_, [](Component* x) { x->late_update(); }, "late_update");
 
     if (!timed_destroys_.empty()) {
         for (auto it = timed_destroys_.begin(); it != timed_destroys_.end();) {
@@ -137,7 +147,8 @@ void Engine::frame(double unscaled_dt) {
     }
     flush_destruction();
     apply_scene_change();
-    for (System* s : systems_) s->render();
+    for (System* s : systems_)
+        s->render();
 }
 
 void Engine::run_fixed_steps() {
@@ -152,8 +163,10 @@ void Engine::run_fixed_steps() {
         c.fixed_time += c.fixed_step;
         c.in_fixed_step = true;
         c.delta = c.fixed_step;
-        each(fixed_updaters_, [](Component* x) { x->fixed_update(); }, "fixed_update");
-        for (System* s : systems_) s->physics_step(c.fixed_step);
+        each(
+            fixed_updaters_, [](Component* x) { x->fixed_update(); }, "fixed_update");
+        for (System* s : systems_)
+            s->physics_step(c.fixed_step);
         c.in_fixed_step = false;
         ++steps;
     }
@@ -196,9 +209,10 @@ void Engine::register_component(Component& c) {
 
 namespace {
 // Builds an object tree without waking it; `made` collects (component, desc) pairs to bind.
-std::unique_ptr<GameObject> build_tree(Engine& engine, Scene& scene, const ObjectDesc& d, GameObject* parent,
-                                       std::vector<std::pair<Component*, const ComponentDesc*>>& made,
-                                       GameObject* (*make)(Engine&, Scene&, const std::string&));
+std::unique_ptr<GameObject>
+build_tree(Engine& engine, Scene& scene, const ObjectDesc& d, GameObject* parent,
+           std::vector<std::pair<Component*, const ComponentDesc*>>& made,
+           GameObject* (*make)(Engine&, Scene&, const std::string&));
 } // namespace
 
 struct EngineAccess {
@@ -216,7 +230,9 @@ struct EngineAccess {
             }
         }
     }
-    static GameObject* make(Engine& e, Scene& s, const std::string& name) { return new GameObject(e, s, name); }
+    static GameObject* make(Engine& e, Scene& s, const std::string& name) {
+        return new GameObject(e, s, name);
+    }
     static void place(GameObject& o, const ObjectDesc& d, GameObject* parent) {
         o.tag_ = d.tag;
         o.layer_ = d.layer;
@@ -240,8 +256,6 @@ struct EngineAccess {
         return ref;
     }
 };
-
-
 
 void Engine::wake(GameObject& o) {
     if (o.active_in_hierarchy_ || !o.active_self_ || o.dying_) return;
@@ -270,7 +284,8 @@ void Engine::activate_tree(GameObject& o, bool /*on*/) {
         if (!x->active_in_hierarchy_) continue;
         x->active_in_hierarchy_ = false;
         order.push_back(x);
-        for (auto it = x->children_.rbegin(); it != x->children_.rend(); ++it) stack.push_back(it->get());
+        for (auto it = x->children_.rbegin(); it != x->children_.rend(); ++it)
+            stack.push_back(it->get());
     }
     for (GameObject* x : order) {
         for (auto& cp : x->components_) {
@@ -297,18 +312,21 @@ GameObject& Engine::create_object(std::string name, GameObject* parent) {
 }
 
 namespace {
-std::unique_ptr<GameObject> build_tree(Engine& engine, Scene& scene, const ObjectDesc& d, GameObject* parent,
-                                       std::vector<std::pair<Component*, const ComponentDesc*>>& made,
-                                       GameObject* (*make)(Engine&, Scene&, const std::string&)) {
+std::unique_ptr<GameObject>
+build_tree(Engine& engine, Scene& scene, const ObjectDesc& d, GameObject* parent,
+           std::vector<std::pair<Component*, const ComponentDesc*>>& made,
+           GameObject* (*make)(Engine&, Scene&, const std::string&)) {
     std::unique_ptr<GameObject> o(make(engine, scene, d.name));
     EngineAccess::place(*o, d, parent);
-    for (const ComponentDesc& cd : d.components) made.emplace_back(&EngineAccess::attach(engine, *o, cd), &cd);
+    for (const ComponentDesc& cd : d.components)
+        made.emplace_back(&EngineAccess::attach(engine, *o, cd), &cd);
     for (const ObjectDesc& cd : d.children)
         EngineAccess::add_child(*o, build_tree(engine, scene, cd, o.get(), made, make));
     return o;
 }
 
-void bind_fields(const std::vector<std::pair<Component*, const ComponentDesc*>>& made, const BindContext& ctx) {
+void bind_fields(const std::vector<std::pair<Component*, const ComponentDesc*>>& made,
+                 const BindContext& ctx) {
     for (auto& [c, cd] : made) {
         for (auto& [name, value] : cd->fields.items()) {
             const FieldInfo* f = cd->type->find_field(name);
@@ -322,7 +340,8 @@ void bind_fields(const std::vector<std::pair<Component*, const ComponentDesc*>>&
 GameObject& Engine::instantiate(const ObjectTemplate& t, GameObject* parent) {
     Scene& scene = parent ? *parent->scene_ : *active_;
     std::vector<std::pair<Component*, const ComponentDesc*>> made;
-    std::unique_ptr<GameObject> root = build_tree(*this, scene, t.root, parent, made, &EngineAccess::make);
+    std::unique_ptr<GameObject> root =
+        build_tree(*this, scene, t.root, parent, made, &EngineAccess::make);
     GameObject& ref = *root;
     // Scene paths resolve in the active scene; template names in the template's own file, which
     // may be an earlier scene's when a surviving object keeps the template.
@@ -343,8 +362,10 @@ GameObject& Engine::instantiate(const ObjectTemplate& t, const Vec3& position, c
 
 void Engine::mark_dying(GameObject& o) {
     o.dying_ = true;
-    for (auto& c : o.components_) c->dying_ = true;
-    for (auto& ch : o.children_) mark_dying(*ch);
+    for (auto& c : o.components_)
+        c->dying_ = true;
+    for (auto& ch : o.children_)
+        mark_dying(*ch);
 }
 
 void Engine::destroy(GameObject& obj, double delay) {
@@ -364,7 +385,8 @@ void Engine::flush_destruction() {
     std::vector<GameObject*> tops;
     std::vector<GameObject*> stack;
     for (Scene* s : {active_.get(), persistent_.get()})
-        for (auto& r : s->roots_) stack.push_back(r.get());
+        for (auto& r : s->roots_)
+            stack.push_back(r.get());
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
@@ -372,14 +394,19 @@ void Engine::flush_destruction() {
             tops.push_back(o);
             continue;
         }
-        for (auto& c : o->children_) stack.push_back(c.get());
+        for (auto& c : o->children_)
+            stack.push_back(c.get());
     }
     if (tops.empty()) return;
     std::vector<std::unique_ptr<GameObject>> doomed;
     for (GameObject* o : tops) {
         auto& from = o->parent_ ? o->parent_->children_ : o->scene_->roots_;
         for (auto it = from.begin(); it != from.end(); ++it)
-            if (it->get() == o) { doomed.push_back(std::move(*it)); from.erase(it); break; }
+            if (it->get() == o) {
+                doomed.push_back(std::move(*it));
+                from.erase(it);
+                break;
+            }
     }
     destroy_now(doomed);
     // Callbacks of the dying may have marked more.
@@ -390,14 +417,17 @@ void Engine::destroy_now(std::vector<std::unique_ptr<GameObject>>& roots) {
     if (roots.empty()) return;
     std::vector<GameObject*> all;
     std::vector<GameObject*> stack;
-    for (auto& r : roots) stack.push_back(r.get());
+    for (auto& r : roots)
+        stack.push_back(r.get());
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
         all.push_back(o);
-        for (auto& c : o->children_) stack.push_back(c.get());
+        for (auto& c : o->children_)
+            stack.push_back(c.get());
     }
-    for (GameObject* o : all) mark_dying(*o);
+    for (GameObject* o : all)
+        mark_dying(*o);
     scheduler_.forget([](const Component* c) { return c->dying_; });
     for (GameObject* o : all) {
         for (auto& cp : o->components_) {
@@ -410,7 +440,8 @@ void Engine::destroy_now(std::vector<std::unique_ptr<GameObject>>& roots) {
     }
     for (GameObject* o : all)
         for (auto& cp : o->components_)
-            if (cp->awoken_ && cp.get() != o->transform_) guarded(cp.get(), "on_destroy", [&] { cp->on_destroy(); });
+            if (cp->awoken_ && cp.get() != o->transform_)
+                guarded(cp.get(), "on_destroy", [&] { cp->on_destroy(); });
     // on_disable / on_destroy may have started sequences or calls on the dying; drop them too.
     scheduler_.forget([](const Component* c) { return c->dying_; });
     auto dead = [](Component* c) { return c->dying_; };
@@ -418,15 +449,19 @@ void Engine::destroy_now(std::vector<std::unique_ptr<GameObject>>& roots) {
     std::erase_if(fixed_updaters_, dead);
     std::erase_if(late_updaters_, dead);
     std::erase_if(pending_start_, dead);
-    for (GameObject* o : all) o->active_in_hierarchy_ = false;
+    for (GameObject* o : all)
+        o->active_in_hierarchy_ = false;
     roots.clear();
 }
 
 void Engine::dont_destroy_on_load(GameObject& obj) {
     GameObject* root = &obj;
-    while (root->parent_) root = root->parent_;
+    while (root->parent_)
+        root = root->parent_;
     if (root->scene_ == persistent_.get()) return;
-    if (root != &obj) log::warn("'{}' survives scene loads with its whole tree from '{}'", obj.name(), root->name());
+    if (root != &obj)
+        log::warn("'{}' survives scene loads with its whole tree from '{}'", obj.name(),
+                  root->name());
     auto& from = root->scene_->roots_;
     for (auto it = from.begin(); it != from.end(); ++it) {
         if (it->get() == root) {
@@ -440,19 +475,22 @@ void Engine::dont_destroy_on_load(GameObject& obj) {
         GameObject* o = stack.back();
         stack.pop_back();
         o->scene_ = persistent_.get();
-        for (auto& c : o->children_) stack.push_back(c.get());
+        for (auto& c : o->children_)
+            stack.push_back(c.get());
     }
 }
 
 namespace {
 template <typename Fn> void walk(const Scene& s, Fn&& fn) {
     std::vector<GameObject*> stack;
-    for (auto it = s.roots().rbegin(); it != s.roots().rend(); ++it) stack.push_back(it->get());
+    for (auto it = s.roots().rbegin(); it != s.roots().rend(); ++it)
+        stack.push_back(it->get());
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
         if (!fn(*o)) return;
-        for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(it->get());
+        for (auto it = o->children().rbegin(); it != o->children().rend(); ++it)
+            stack.push_back(it->get());
     }
 }
 } // namespace
@@ -496,7 +534,8 @@ std::vector<GameObject*> Engine::find_all_named(std::string_view name) const {
 
 GameObject* Engine::find_path(std::string_view path) const {
     const std::string_view prefix = persistent_root;
-    if (path.size() > prefix.size() && path.substr(0, prefix.size()) == prefix && path[prefix.size()] == '/')
+    if (path.size() > prefix.size() && path.substr(0, prefix.size()) == prefix &&
+        path[prefix.size()] == '/')
         return persistent_->find_path(path.substr(prefix.size() + 1));
     return active_->find_path(path);
 }
@@ -515,7 +554,10 @@ std::vector<Component*> Engine::find_components(const TypeInfo& type) const {
 size_t Engine::object_count() const {
     size_t n = 0;
     for (const Scene* s : {active_.get(), persistent_.get()})
-        walk(*s, [&](GameObject&) { ++n; return true; });
+        walk(*s, [&](GameObject&) {
+            ++n;
+            return true;
+        });
     return n;
 }
 
@@ -528,9 +570,15 @@ void Engine::set_scene_list(std::vector<SceneEntry> indexed, std::vector<SceneEn
 
 const SceneEntry* Engine::entry_by_name(std::string_view name, int* index) const {
     for (size_t i = 0; i < indexed_.size(); ++i)
-        if (indexed_[i].name == name) { *index = static_cast<int>(i); return &indexed_[i]; }
+        if (indexed_[i].name == name) {
+            *index = static_cast<int>(i);
+            return &indexed_[i];
+        }
     for (const SceneEntry& e : extra_)
-        if (e.name == name) { *index = -1; return &e; }
+        if (e.name == name) {
+            *index = -1;
+            return &e;
+        }
     return nullptr;
 }
 
@@ -577,7 +625,8 @@ Status Engine::load_scene_async(int index) {
     PendingLoad p;
     p.build_index = index;
     p.name = indexed_[index].name;
-    p.future = std::async(std::launch::async, [file = indexed_[index].file] { return read_scene_file(file); });
+    p.future = std::async(std::launch::async,
+                          [file = indexed_[index].file] { return read_scene_file(file); });
     pending_.push_back(std::move(p));
     return {};
 }
@@ -597,7 +646,8 @@ void Engine::apply_scene_change() {
             if (p.future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
             auto r = p.future.get();
             if (!r) {
-                log::error("background load of scene {} failed: {}", p.build_index, r.error().message);
+                log::error("background load of scene {} failed: {}", p.build_index,
+                           r.error().message);
                 pending_.erase(pending_.begin());
                 continue;
             }
@@ -612,7 +662,8 @@ void Engine::apply_scene_change() {
 }
 
 void Engine::replace_scene(std::shared_ptr<const SceneDesc> desc, int build_index) {
-    for (System* s : systems_) s->scene_unloading(*active_);
+    for (System* s : systems_)
+        s->scene_unloading(*active_);
     destroy_now(active_->roots_);
     auto scene = std::make_unique<Scene>();
     scene->name_ = desc->name;
@@ -622,17 +673,20 @@ void Engine::replace_scene(std::shared_ptr<const SceneDesc> desc, int build_inde
 
     std::vector<std::pair<Component*, const ComponentDesc*>> made;
     for (const ObjectDesc& d : desc->roots)
-        active_->roots_.push_back(build_tree(*this, *active_, d, nullptr, made, &EngineAccess::make));
+        active_->roots_.push_back(
+            build_tree(*this, *active_, d, nullptr, made, &EngineAccess::make));
     BuildContext ctx(*active_, desc.get(), nullptr);
     bind_fields(made, ctx);
     // Every active object's components: awake, then on_enable; then start for all of them. The
     // roots are taken first: an awake may move its root out of the scene (to survive loads).
     std::vector<Handle> roots;
-    for (auto& r : active_->roots_) roots.push_back(r->handle());
+    for (auto& r : active_->roots_)
+        roots.push_back(r->handle());
     for (Handle h : roots)
         if (auto* r = static_cast<GameObject*>(Object::resolve(h))) wake(*r);
     start_pass();
-    for (System* s : systems_) s->scene_loaded(*active_);
+    for (System* s : systems_)
+        s->scene_loaded(*active_);
 }
 
 } // namespace sky

@@ -39,7 +39,8 @@ void Transform::set_position(const Vec3& world) {
 
 void Transform::set_rotation(const Quat& world) {
     const Transform* p = parent();
-    local_rotation = p ? glm::normalize(glm::inverse(p->rotation()) * world) : glm::normalize(world);
+    local_rotation =
+        p ? glm::normalize(glm::inverse(p->rotation()) * world) : glm::normalize(world);
 }
 
 void Transform::set_pose(const Vec3& world_position, const Quat& world_rotation) {
@@ -60,7 +61,9 @@ void Transform::look_at(const Vec3& target, const Vec3& world_up) {
     set_rotation(math::look_rotation(target - position(), world_up));
 }
 
-Vec3 Transform::transform_point(const Vec3& local) const { return Vec3(world_matrix() * Vec4(local, 1.0f)); }
+Vec3 Transform::transform_point(const Vec3& local) const {
+    return Vec3(world_matrix() * Vec4(local, 1.0f));
+}
 
 Vec3 Transform::inverse_transform_point(const Vec3& world) const {
     return Vec3(glm::inverse(world_matrix()) * Vec4(world, 1.0f));
@@ -75,7 +78,9 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
-size_t Transform::child_count() const { return game_object().child_count(); }
+size_t Transform::child_count() const {
+    return game_object().child_count();
+}
 
 Transform* Transform::child(size_t i) const {
     GameObject* c = game_object().child(i);
@@ -97,7 +102,8 @@ GameObject::GameObject(Engine& engine, Scene& scene, std::string name)
 
 GameObject::~GameObject() {
     children_.clear();
-    while (!components_.empty()) components_.pop_back();
+    while (!components_.empty())
+        components_.pop_back();
 }
 
 void GameObject::set_active(bool on) {
@@ -137,14 +143,16 @@ void GameObject::collect_components(const TypeInfo* type, bool include_inactive,
     if (!include_inactive && !active_in_hierarchy_) return;
     for (auto& c : components_)
         if (!type || c->type().is_a(*type)) out.push_back(c.get());
-    for (auto& ch : children_) ch->collect_components(type, include_inactive, out);
+    for (auto& ch : children_)
+        ch->collect_components(type, include_inactive, out);
 }
 
 GameObject* GameObject::find_child(std::string_view path) const {
     if (path.empty()) return const_cast<GameObject*>(this);
     const size_t slash = path.find('/');
     const std::string_view part = path.substr(0, slash);
-    const std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    const std::string_view rest =
+        slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     // Names may repeat: try each child of the name, in order, as the scene file check does.
     for (auto& c : children_) {
         if (c->name_ != part) continue;
@@ -166,7 +174,11 @@ void GameObject::set_parent(GameObject* new_parent, bool keep_world) {
     auto& from = parent_ ? parent_->children_ : scene_->roots_;
     std::unique_ptr<GameObject> self;
     for (auto it = from.begin(); it != from.end(); ++it)
-        if (it->get() == this) { self = std::move(*it); from.erase(it); break; }
+        if (it->get() == this) {
+            self = std::move(*it);
+            from.erase(it);
+            break;
+        }
     assert(self && "object not found under its parent");
     parent_ = new_parent;
     Scene* scene = new_parent ? new_parent->scene_ : scene_;
@@ -177,11 +189,13 @@ void GameObject::set_parent(GameObject* new_parent, bool keep_world) {
             GameObject* o = stack.back();
             stack.pop_back();
             o->scene_ = scene;
-            for (auto& c : o->children_) stack.push_back(c.get());
+            for (auto& c : o->children_)
+                stack.push_back(c.get());
         }
     }
     if (keep_world) {
-        const Mat4 local = new_parent ? glm::inverse(new_parent->transform_->world_matrix()) * world : world;
+        const Mat4 local =
+            new_parent ? glm::inverse(new_parent->transform_->world_matrix()) * world : world;
         Vec3 scale, translation, skew;
         Vec4 perspective;
         Quat rot;

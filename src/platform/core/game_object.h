@@ -80,7 +80,9 @@ public:
     GameObject* parent() const { return parent_; }
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
     size_t child_count() const { return children_.size(); }
-    GameObject* child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
+    GameObject* child(size_t i) const {
+        return i < children_.size() ? children_[i].get() : nullptr;
+    }
     /// Moves this object under `new_parent` (nullptr: a root of its scene), at the end of the
     /// children. With keep_world the world pose stays where it is.
     void set_parent(GameObject* new_parent, bool keep_world = true);
@@ -98,7 +100,8 @@ public:
     Component* get_component(const TypeInfo& type) const;
     template <typename T> std::vector<T*> get_components() const;
     /// This object's and its descendants' components of type T, depth first.
-    template <typename T> std::vector<T*> get_components_in_children(bool include_inactive = false) const;
+    template <typename T>
+    std::vector<T*> get_components_in_children(bool include_inactive = false) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
 private:
@@ -106,7 +109,8 @@ private:
     friend class Scene;
     friend struct EngineAccess;
     GameObject(Engine& engine, Scene& scene, std::string name);
-    void collect_components(const TypeInfo* type, bool include_inactive, std::vector<Component*>& out) const;
+    void collect_components(const TypeInfo* type, bool include_inactive,
+                            std::vector<Component*>& out) const;
 
     Engine* engine_;
     Scene* scene_;

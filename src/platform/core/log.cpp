@@ -11,10 +11,14 @@ Level g_min = Level::info;
 
 const char* level_name(Level l) {
     switch (l) {
-    case Level::debug: return "debug";
-    case Level::info: return "info";
-    case Level::warn: return "warn";
-    case Level::error: return "error";
+    case Level::debug:
+        return "debug";
+    case Level::info:
+        return "info";
+    case Level::warn:
+        return "warn";
+    case Level::error:
+        return "error";
     }
     return "?";
 }
@@ -37,7 +41,8 @@ void write(Level level, std::string_view text) {
         g_sink(level, text);
         return;
     }
-    std::fprintf(stderr, "[%s] %.*s\n", level_name(level), static_cast<int>(text.size()), text.data());
+    std::fprintf(stderr, "[%s] %.*s\n", level_name(level), static_cast<int>(text.size()),
+                 text.data());
 }
 
 } // namespace sky::log

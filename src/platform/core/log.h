@@ -3,7 +3,6 @@
 // The texts are not an interface; nothing may parse them.
 
 #include <fmt/format.h>
-
 #include <functional>
 #include <string_view>
 

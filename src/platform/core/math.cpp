@@ -89,12 +89,20 @@ float delta_angle(float from, float to) {
     return d;
 }
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
-float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
+float lerp(float a, float b, float t) {
+    return a + (b - a) * clamp01(t);
+}
 
-float lerp_angle(float a, float b, float t) { return a + delta_angle(a, b) * clamp01(t); }
+float lerp_angle(float a, float b, float t) {
+    return a + delta_angle(a, b) * clamp01(t);
+}
 
-float inverse_lerp(float a, float b, float v) { return a == b ? 0.0f : clamp01((v - a) / (b - a)); }
+float inverse_lerp(float a, float b, float v) {
+    return a == b ? 0.0f : clamp01((v - a) / (b - a));
+}
 
 } // namespace sky::math

@@ -1,8 +1,8 @@
 #pragma once
 // The game's math conventions on top of GLM.
 //
-// Axes: +X right, +Y up, +Z forward. Angles the game writes are degrees; Euler angles apply Z first,
-// then X, then Y (roll, pitch, yaw), so a positive Y angle turns forward towards right and a
+// Axes: +X right, +Y up, +Z forward. Angles the game writes are degrees; Euler angles apply Z
+// first, then X, then Y (roll, pitch, yaw), so a positive Y angle turns forward towards right and a
 // positive X angle pitches forward downwards.
 
 #include <glm/glm.hpp>
@@ -30,7 +30,9 @@ inline constexpr Vec3 forward{0, 0, 1};
 
 /// Rotation from Euler angles in degrees (Z, then X, then Y).
 Quat euler(const Vec3& degrees);
-inline Quat euler(float x, float y, float z) { return euler(Vec3{x, y, z}); }
+inline Quat euler(float x, float y, float z) {
+    return euler(Vec3{x, y, z});
+}
 /// Euler angles in degrees of a rotation, each in [0, 360).
 Vec3 to_euler(const Quat& q);
 /// Rotation of `degrees` about `axis` (need not be normalised; a zero axis gives identity).

@@ -53,6 +53,8 @@ Object* Object::resolve(Handle h) {
     return slot.generation == h.generation ? slot.ptr : nullptr;
 }
 
-size_t Object::live_count() { return g_live; }
+size_t Object::live_count() {
+    return g_live;
+}
 
 } // namespace sky

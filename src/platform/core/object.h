@@ -67,7 +67,9 @@ public:
 private:
     T* checked() const {
         T* p = get();
-        if (!p) throw MissingReference("missing reference: the referenced object is empty or destroyed");
+        if (!p)
+            throw MissingReference(
+                "missing reference: the referenced object is empty or destroyed");
         return p;
     }
     Handle h_;

@@ -13,10 +13,9 @@
 #include "platform/core/game_object.h"
 #include "platform/core/scene_file.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <type_traits>
 
 namespace sky {
@@ -77,7 +76,9 @@ template <> struct FieldCodec<int> {
 template <typename F> struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
     static constexpr const char* kind = "a number";
     static std::string check(const Json& v, const CheckContext&) { return detail::check_number(v); }
-    static void assign(F& f, const Json& v, const BindContext&) { f = static_cast<F>(v.get<double>()); }
+    static void assign(F& f, const Json& v, const BindContext&) {
+        f = static_cast<F>(v.get<double>());
+    }
     static Json dump(const F& f) { return std::isfinite(f) ? Json(f) : Json(nullptr); }
 };
 
@@ -86,29 +87,41 @@ template <> struct FieldCodec<std::string> {
     static std::string check(const Json& v, const CheckContext&) {
         return v.is_string() ? "" : "expected a text, got " + detail::json_kind(v);
     }
-    static void assign(std::string& f, const Json& v, const BindContext&) { f = v.get<std::string>(); }
+    static void assign(std::string& f, const Json& v, const BindContext&) {
+        f = v.get<std::string>();
+    }
     static Json dump(const std::string& f) { return f; }
 };
 
 template <int N> struct VecCodec {
     using V = glm::vec<N, float, glm::defaultp>;
-    static std::string check(const Json& v, const CheckContext&) { return detail::check_floats(v, N); }
+    static std::string check(const Json& v, const CheckContext&) {
+        return detail::check_floats(v, N);
+    }
     static void assign(V& f, const Json& v, const BindContext&) {
-        for (int i = 0; i < N; ++i) f[i] = v[i].get<float>();
+        for (int i = 0; i < N; ++i)
+            f[i] = v[i].get<float>();
     }
     static Json dump(const V& f) {
         Json a = Json::array();
-        for (int i = 0; i < N; ++i) a.push_back(f[i]);
+        for (int i = 0; i < N; ++i)
+            a.push_back(f[i]);
         return a;
     }
 };
 template <> struct FieldCodec<Vec2> : VecCodec<2> { static constexpr const char* kind = "[x, y]"; };
-template <> struct FieldCodec<Vec3> : VecCodec<3> { static constexpr const char* kind = "[x, y, z]"; };
-template <> struct FieldCodec<Vec4> : VecCodec<4> { static constexpr const char* kind = "[x, y, z, w]"; };
+template <> struct FieldCodec<Vec3> : VecCodec<3> {
+    static constexpr const char* kind = "[x, y, z]";
+};
+template <> struct FieldCodec<Vec4> : VecCodec<4> {
+    static constexpr const char* kind = "[x, y, z, w]";
+};
 
 template <> struct FieldCodec<Quat> {
     static constexpr const char* kind = "Euler degrees [x, y, z] or a quaternion [x, y, z, w]";
-    static std::string check(const Json& v, const CheckContext&) { return detail::check_rotation(v); }
+    static std::string check(const Json& v, const CheckContext&) {
+        return detail::check_rotation(v);
+    }
     static void assign(Quat& f, const Json& v, const BindContext&) { f = detail::read_rotation(v); }
     static Json dump(const Quat& q) { return Json::array({q.x, q.y, q.z, q.w}); }
 };
@@ -123,8 +136,10 @@ template <> struct FieldCodec<Color> {
 template <typename T> struct FieldCodec<Ref<T>> {
     static constexpr const char* kind = "an object path or null";
     static const TypeInfo* component_type() {
-        if constexpr (std::is_same_v<T, GameObject>) return nullptr;
-        else return &type_of<T>();
+        if constexpr (std::is_same_v<T, GameObject>)
+            return nullptr;
+        else
+            return &type_of<T>();
     }
     static std::string check(const Json& v, const CheckContext& ctx) {
         return detail::check_object_path(v, ctx, component_type());
@@ -134,22 +149,31 @@ template <typename T> struct FieldCodec<Ref<T>> {
         if (!v.is_string()) return;
         GameObject* obj = ctx.find_object(v.get<std::string>());
         if (!obj) return;
-        if constexpr (std::is_same_v<T, GameObject>) f = obj;
-        else if constexpr (std::is_same_v<T, Transform>) f = &obj->transform();
-        else f = obj->get_component<T>();
+        if constexpr (std::is_same_v<T, GameObject>)
+            f = obj;
+        else if constexpr (std::is_same_v<T, Transform>)
+            f = &obj->transform();
+        else
+            f = obj->get_component<T>();
     }
     static Json dump(const Ref<T>& r) {
         T* p = r.get();
         if (!p) return nullptr;
-        if constexpr (std::is_same_v<T, GameObject>) return object_path(*p);
-        else return object_path(p->game_object());
+        if constexpr (std::is_same_v<T, GameObject>)
+            return object_path(*p);
+        else
+            return object_path(p->game_object());
     }
 };
 
 template <> struct FieldCodec<Binding> {
     static constexpr const char* kind = "a binding {\"target\", \"component\", \"op\", \"arg\"}";
-    static std::string check(const Json& v, const CheckContext& ctx) { return detail::check_binding(v, ctx); }
-    static void assign(Binding& f, const Json& v, const BindContext& ctx) { f = detail::read_binding(v, ctx); }
+    static std::string check(const Json& v, const CheckContext& ctx) {
+        return detail::check_binding(v, ctx);
+    }
+    static void assign(Binding& f, const Json& v, const BindContext& ctx) {
+        f = detail::read_binding(v, ctx);
+    }
     static Json dump(const Binding& b) { return detail::dump_binding(b); }
 };
 
@@ -157,7 +181,8 @@ template <> struct FieldCodec<TemplateRef> {
     static constexpr const char* kind = "the name of a template of this file, or null";
     static std::string check(const Json& v, const CheckContext& ctx) {
         if (v.is_null()) return "";
-        if (!v.is_string()) return std::string("expected ") + kind + ", got " + detail::json_kind(v);
+        if (!v.is_string())
+            return std::string("expected ") + kind + ", got " + detail::json_kind(v);
         if (!ctx.template_exists(v.get<std::string>()))
             return "no template named '" + v.get<std::string>() + "' in this file";
         return "";
@@ -181,11 +206,13 @@ template <typename E> struct FieldCodec<std::vector<E>> {
     static void assign(std::vector<E>& f, const Json& v, const BindContext& ctx) {
         f.clear();
         f.resize(v.size());
-        for (size_t i = 0; i < v.size(); ++i) FieldCodec<E>::assign(f[i], v[i], ctx);
+        for (size_t i = 0; i < v.size(); ++i)
+            FieldCodec<E>::assign(f[i], v[i], ctx);
     }
     static Json dump(const std::vector<E>& f) {
         Json a = Json::array();
-        for (const E& e : f) a.push_back(FieldCodec<E>::dump(e));
+        for (const E& e : f)
+            a.push_back(FieldCodec<E>::dump(e));
         return a;
     }
 };
@@ -205,7 +232,9 @@ public:
         f.assign = [member](Component& c, const Json& v, const BindContext& ctx) {
             Codec::assign(static_cast<T&>(c).*member, v, ctx);
         };
-        f.dump = [member](const Component& c) { return Codec::dump(static_cast<const T&>(c).*member); };
+        f.dump = [member](const Component& c) {
+            return Codec::dump(static_cast<const T&>(c).*member);
+        };
         info_.fields.push_back(std::move(f));
         return *this;
     }
@@ -215,12 +244,14 @@ public:
                       [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); });
     }
     template <typename C> TypeBuilder& op(std::string name, void (C::*fn)(int)) {
-        return add_op(std::move(name), ArgKind::integer, false,
-                      [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(std::get<int>(a)); });
+        return add_op(std::move(name), ArgKind::integer, false, [fn](Component& c, const OpArg& a) {
+            (static_cast<T&>(c).*fn)(std::get<int>(a));
+        });
     }
     template <typename C> TypeBuilder& op(std::string name, void (C::*fn)(float)) {
-        return add_op(std::move(name), ArgKind::real, false,
-                      [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(std::get<float>(a)); });
+        return add_op(std::move(name), ArgKind::real, false, [fn](Component& c, const OpArg& a) {
+            (static_cast<T&>(c).*fn)(std::get<float>(a));
+        });
     }
     template <typename C> TypeBuilder& op(std::string name, void (C::*fn)(const std::string&)) {
         return add_op(std::move(name), ArgKind::text, false, [fn](Component& c, const OpArg& a) {

@@ -22,10 +22,22 @@ public:
 
     bool ok() const { return v_.index() == 0; }
     explicit operator bool() const { return ok(); }
-    T& value() & { assert(ok() && "check ok() before reading value()"); return std::get<0>(v_); }
-    const T& value() const& { assert(ok() && "check ok() before reading value()"); return std::get<0>(v_); }
-    T&& value() && { assert(ok() && "check ok() before reading value()"); return std::get<0>(std::move(v_)); }
-    const Error& error() const { assert(!ok() && "error() of a successful result"); return std::get<1>(v_); }
+    T& value() & {
+        assert(ok() && "check ok() before reading value()");
+        return std::get<0>(v_);
+    }
+    const T& value() const& {
+        assert(ok() && "check ok() before reading value()");
+        return std::get<0>(v_);
+    }
+    T&& value() && {
+        assert(ok() && "check ok() before reading value()");
+        return std::get<0>(std::move(v_));
+    }
+    const Error& error() const {
+        assert(!ok() && "error() of a successful result");
+        return std::get<1>(v_);
+    }
 
 private:
     std::variant<T, Error> v_;
@@ -40,7 +52,10 @@ public:
 
     bool ok() const { return !failed_; }
     explicit operator bool() const { return ok(); }
-    const Error& error() const { assert(failed_ && "error() of a successful status"); return error_; }
+    const Error& error() const {
+        assert(failed_ && "error() of a successful status");
+        return error_;
+    }
 
 private:
     bool failed_ = false;

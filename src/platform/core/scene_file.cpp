@@ -14,15 +14,22 @@ namespace detail {
 
 std::string json_kind(const Json& v) {
     switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "true/false";
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::boolean:
+        return "true/false";
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return "a number";
-    case Json::value_t::string: return "a text";
-    case Json::value_t::array: return "a list";
-    case Json::value_t::object: return "an object";
-    default: return "something else";
+    case Json::value_t::number_float:
+        return "a number";
+    case Json::value_t::string:
+        return "a text";
+    case Json::value_t::array:
+        return "a list";
+    case Json::value_t::object:
+        return "an object";
+    default:
+        return "something else";
     }
 }
 
@@ -36,7 +43,8 @@ std::string check_number(const Json& v) {
 std::string check_int(const Json& v) {
     if (!v.is_number()) return "expected a whole number, got " + json_kind(v);
     const double d = v.get<double>();
-    if (v.is_number_float() && std::floor(d) != d) return "expected a whole number, got " + v.dump();
+    if (v.is_number_float() && std::floor(d) != d)
+        return "expected a whole number, got " + v.dump();
     if (v.is_number_unsigned() && v.get<uint64_t>() > 2147483647u) return "number out of range";
     if (!(d >= -2147483648.0 && d <= 2147483647.0)) return "number out of range";
     return "";
@@ -78,7 +86,8 @@ std::string check_color(const Json& v) {
         const std::string& s = v.get_ref<const std::string&>();
         if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
             bool ok = true;
-            for (size_t i = 1; i < s.size(); ++i) ok = ok && hex_digit(s[i]) >= 0;
+            for (size_t i = 1; i < s.size(); ++i)
+                ok = ok && hex_digit(s[i]) >= 0;
             if (ok) return "";
         }
         return "expected a colour \"#rrggbb\" or \"#rrggbbaa\", got \"" + s + "\"";
@@ -99,7 +108,8 @@ Color read_color(const Json& v) {
         auto byte = [&](size_t i) { return (hex_digit(s[i]) * 16 + hex_digit(s[i + 1])) / 255.0f; };
         return {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
     }
-    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
+            v.size() == 4 ? v[3].get<float>() : 1.0f};
 }
 
 std::string check_object_path(const Json& v, const CheckContext& ctx, const TypeInfo* component) {
@@ -113,31 +123,40 @@ std::string check_object_path(const Json& v, const CheckContext& ctx, const Type
 }
 
 std::string check_binding(const Json& v, const CheckContext& ctx) {
-    if (!v.is_object()) return "expected a binding {\"target\", \"component\", \"op\", \"arg\"}, got " + json_kind(v);
+    if (!v.is_object())
+        return "expected a binding {\"target\", \"component\", \"op\", \"arg\"}, got " +
+               json_kind(v);
     for (auto& [k, _] : v.items())
         if (k != "target" && k != "component" && k != "op" && k != "arg")
             return "unknown key '" + k + "' in a binding";
-    if (!v.contains("target") || !v["target"].is_string()) return "a binding needs a \"target\" object path";
-    if (!v.contains("component") || !v["component"].is_string()) return "a binding needs a \"component\" type";
+    if (!v.contains("target") || !v["target"].is_string())
+        return "a binding needs a \"target\" object path";
+    if (!v.contains("component") || !v["component"].is_string())
+        return "a binding needs a \"component\" type";
     if (!v.contains("op") || !v["op"].is_string()) return "a binding needs an \"op\" name";
     const TypeInfo* type = TypeRegistry::global().find(v["component"].get<std::string>());
-    if (!type) return "unknown component type '" + v["component"].get<std::string>() + "' in a binding";
+    if (!type)
+        return "unknown component type '" + v["component"].get<std::string>() + "' in a binding";
     std::string err = check_object_path(v["target"], ctx, type);
     if (!err.empty()) return err;
     const OpInfo* op = type->find_op(v["op"].get<std::string>());
-    if (!op) return "component " + type->name + " has no operation '" + v["op"].get<std::string>() + "'";
+    if (!op)
+        return "component " + type->name + " has no operation '" + v["op"].get<std::string>() + "'";
     const bool has_arg = v.contains("arg") && !v["arg"].is_null();
     const Json arg = has_arg ? v["arg"] : Json();
     switch (op->arg) {
     case ArgKind::none:
         if (has_arg) return "operation " + type->name + "." + op->name + " takes no argument";
         return "";
-    case ArgKind::integer: return has_arg ? check_int(arg) : "operation " + op->name + " needs a whole-number \"arg\"";
-    case ArgKind::real: return has_arg ? check_number(arg) : "operation " + op->name + " needs a number \"arg\"";
+    case ArgKind::integer:
+        return has_arg ? check_int(arg) : "operation " + op->name + " needs a whole-number \"arg\"";
+    case ArgKind::real:
+        return has_arg ? check_number(arg) : "operation " + op->name + " needs a number \"arg\"";
     case ArgKind::text:
         if (!has_arg || !arg.is_string()) return "operation " + op->name + " needs a text \"arg\"";
         return "";
-    case ArgKind::object: return has_arg ? check_object_path(arg, ctx, nullptr) : "";
+    case ArgKind::object:
+        return has_arg ? check_object_path(arg, ctx, nullptr) : "";
     }
     return "";
 }
@@ -151,11 +170,20 @@ Binding read_binding(const Json& v, const BindContext& ctx) {
     if (op && v.contains("arg") && !v["arg"].is_null()) {
         const Json& a = v["arg"];
         switch (op->arg) {
-        case ArgKind::integer: b.arg = static_cast<int>(a.get<double>()); break;
-        case ArgKind::real: b.arg = a.get<float>(); break;
-        case ArgKind::text: b.arg = a.get<std::string>(); break;
-        case ArgKind::object: b.arg = Ref<GameObject>(ctx.find_object(a.get<std::string>())); break;
-        case ArgKind::none: break;
+        case ArgKind::integer:
+            b.arg = static_cast<int>(a.get<double>());
+            break;
+        case ArgKind::real:
+            b.arg = a.get<float>();
+            break;
+        case ArgKind::text:
+            b.arg = a.get<std::string>();
+            break;
+        case ArgKind::object:
+            b.arg = Ref<GameObject>(ctx.find_object(a.get<std::string>()));
+            break;
+        case ArgKind::none:
+            break;
         }
     }
     return b;
@@ -165,7 +193,8 @@ Json dump_op_arg(const OpArg& a) {
     if (auto* i = std::get_if<int>(&a)) return *i;
     if (auto* f = std::get_if<float>(&a)) return *f;
     if (auto* s = std::get_if<std::string>(&a)) return *s;
-    if (auto* o = std::get_if<Ref<GameObject>>(&a)) return o->get() ? Json(object_path(*o->get())) : Json(nullptr);
+    if (auto* o = std::get_if<Ref<GameObject>>(&a))
+        return o->get() ? Json(object_path(*o->get())) : Json(nullptr);
     return nullptr;
 }
 
@@ -188,8 +217,11 @@ struct Failure {
 std::string position_of(std::string_view text, size_t byte) {
     size_t line = 1, col = 1;
     for (size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') { ++line; col = 1; }
-        else ++col;
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else
+            ++col;
     }
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
@@ -204,17 +236,22 @@ public:
         throw Failure{file_ + ": " + where + ": " + what};
     }
 
-    ObjectDesc read_object(const Json& j, const std::string& parent_path, int depth, const char* kind) {
-        const std::string where_parent = parent_path.empty() ? std::string(kind) : "object '" + parent_path + "'";
-        if (depth > max_object_depth) fail(where_parent, "objects nested deeper than " + std::to_string(max_object_depth));
+    ObjectDesc read_object(const Json& j, const std::string& parent_path, int depth,
+                           const char* kind) {
+        const std::string where_parent =
+            parent_path.empty() ? std::string(kind) : "object '" + parent_path + "'";
+        if (depth > max_object_depth)
+            fail(where_parent, "objects nested deeper than " + std::to_string(max_object_depth));
         if (!j.is_object()) fail(where_parent, "expected an object, got " + detail::json_kind(j));
         ObjectDesc d;
-        if (!j.contains("name") || !j["name"].is_string()) fail(where_parent, "an object needs a \"name\" text");
+        if (!j.contains("name") || !j["name"].is_string())
+            fail(where_parent, "an object needs a \"name\" text");
         d.name = j["name"].get<std::string>();
         const std::string path = parent_path.empty() ? d.name : parent_path + "/" + d.name;
         const std::string where = "object '" + path + "'";
         if (d.name.empty()) fail(where_parent, "an object's name must not be empty");
-        if (d.name.find('/') != std::string::npos) fail(where, "an object's name must not contain '/'");
+        if (d.name.find('/') != std::string::npos)
+            fail(where, "an object's name must not contain '/'");
         NullContext none;
         for (auto& item : j.items()) {
             const std::string& key = item.key();
@@ -244,10 +281,12 @@ public:
                 FieldCodec<Vec3>::assign(d.scale, v, none);
             } else if (key == "components") {
                 if (!v.is_array()) fail(where, "\"components\": expected a list");
-                for (const Json& c : v) d.components.push_back(read_component(c, where));
+                for (const Json& c : v)
+                    d.components.push_back(read_component(c, where));
             } else if (key == "children") {
                 if (!v.is_array()) fail(where, "\"children\": expected a list");
-                for (const Json& c : v) d.children.push_back(read_object(c, path, depth + 1, kind));
+                for (const Json& c : v)
+                    d.children.push_back(read_object(c, path, depth + 1, kind));
             } else {
                 fail(where, "unknown key \"" + key + "\"");
             }
@@ -258,25 +297,33 @@ public:
 private:
     struct NullContext final : BindContext {
         GameObject* find_object(std::string_view) const override { return nullptr; }
-        std::shared_ptr<const ObjectTemplate> find_template(std::string_view) const override { return nullptr; }
+        std::shared_ptr<const ObjectTemplate> find_template(std::string_view) const override {
+            return nullptr;
+        }
     };
 
     ComponentDesc read_component(const Json& j, const std::string& where) {
         if (!j.is_object()) fail(where, "a component must be an object with a \"type\"");
-        if (!j.contains("type") || !j["type"].is_string()) fail(where, "a component needs a \"type\" text");
+        if (!j.contains("type") || !j["type"].is_string())
+            fail(where, "a component needs a \"type\" text");
         const std::string type = j["type"].get<std::string>();
         ComponentDesc c;
         c.type = TypeRegistry::global().find(type);
         if (!c.type) fail(where, "unknown component type '" + type + "'");
-        if (type == "Transform") fail(where, "every object has a Transform: set \"position\", \"rotation\" and \"scale\" on the object");
-        if (!c.type->create) fail(where, "component type '" + type + "' cannot be placed in a scene");
+        if (type == "Transform")
+            fail(where, "every object has a Transform: set \"position\", \"rotation\" and "
+                        "\"scale\" on the object");
+        if (!c.type->create)
+            fail(where, "component type '" + type + "' cannot be placed in a scene");
         for (auto& [key, v] : j.items()) {
             if (key == "type") continue;
             if (key == "enabled") {
-                if (!v.is_boolean()) fail(where, "component " + type + ": \"enabled\": expected true or false");
+                if (!v.is_boolean())
+                    fail(where, "component " + type + ": \"enabled\": expected true or false");
                 c.enabled = v.get<bool>();
             } else if (key == "fields") {
-                if (!v.is_object()) fail(where, "component " + type + ": \"fields\": expected an object");
+                if (!v.is_object())
+                    fail(where, "component " + type + ": \"fields\": expected an object");
                 c.fields = v;
             } else {
                 fail(where, "component " + type + ": unknown key \"" + key + "\"");
@@ -294,7 +341,8 @@ public:
     void add_tree(const ObjectDesc& d, const std::string& parent) {
         const std::string path = parent.empty() ? d.name : parent + "/" + d.name;
         paths_.emplace(path, &d); // the first of equal paths wins, as lookups find it
-        for (const ObjectDesc& c : d.children) add_tree(c, path);
+        for (const ObjectDesc& c : d.children)
+            add_tree(c, path);
     }
     const ObjectDesc* find(std::string_view path) const {
         auto it = paths_.find(std::string(path));
@@ -322,7 +370,9 @@ public:
             if (c.type->is_a(type)) return true;
         return false;
     }
-    bool template_exists(std::string_view name) const override { return desc_.templates.count(name) != 0; }
+    bool template_exists(std::string_view name) const override {
+        return desc_.templates.count(name) != 0;
+    }
 
 private:
     const DescIndex& scene_;
@@ -330,7 +380,8 @@ private:
     const SceneDesc& desc_;
 };
 
-void check_fields(const ObjectDesc& d, const std::string& parent, const CheckContext& ctx, const TreeReader& r) {
+void check_fields(const ObjectDesc& d, const std::string& parent, const CheckContext& ctx,
+                  const TreeReader& r) {
     const std::string path = parent.empty() ? d.name : parent + "/" + d.name;
     for (const ComponentDesc& c : d.components) {
         for (auto& [name, value] : c.fields.items()) {
@@ -338,10 +389,12 @@ void check_fields(const ObjectDesc& d, const std::string& parent, const CheckCon
             const std::string where = "object '" + path + "'";
             if (!f) r.fail(where, "component " + c.type->name + ": unknown field '" + name + "'");
             std::string err = f->check(value, ctx);
-            if (!err.empty()) r.fail(where, "component " + c.type->name + ": field '" + name + "': " + err);
+            if (!err.empty())
+                r.fail(where, "component " + c.type->name + ": field '" + name + "': " + err);
         }
     }
-    for (const ObjectDesc& ch : d.children) check_fields(ch, path, ctx, r);
+    for (const ObjectDesc& ch : d.children)
+        check_fields(ch, path, ctx, r);
 }
 
 } // namespace
@@ -359,7 +412,8 @@ Result<std::shared_ptr<const SceneDesc>> parse_scene(std::string_view text, std:
         std::string what = e.what();
         const size_t colon = what.rfind(": ");
         if (colon != std::string::npos) what = what.substr(colon + 2);
-        return Error{file + ": not valid JSON at " + position_of(text, e.byte ? e.byte - 1 : 0) + ": " + what};
+        return Error{file + ": not valid JSON at " + position_of(text, e.byte ? e.byte - 1 : 0) +
+                     ": " + what};
     } catch (const Json::exception& e) {
         // e.g. a number beyond every double
         std::string what = e.what();
@@ -367,19 +421,24 @@ Result<std::shared_ptr<const SceneDesc>> parse_scene(std::string_view text, std:
         if (bracket != std::string::npos) what = what.substr(bracket + 2);
         return Error{file + ": not valid JSON: " + what};
     }
-    if (too_deep) return Error{file + ": values nested deeper than " + std::to_string(max_json_depth) + " levels"};
+    if (too_deep)
+        return Error{file + ": values nested deeper than " + std::to_string(max_json_depth) +
+                     " levels"};
     auto desc = std::make_shared<SceneDesc>();
     desc->file = file;
     TreeReader reader(file);
     try {
-        if (!j.is_object()) reader.fail("top level", "a scene file holds one object with \"objects\"");
+        if (!j.is_object())
+            reader.fail("top level", "a scene file holds one object with \"objects\"");
         for (auto& [key, v] : j.items()) {
             if (key == "scene") {
-                if (!v.is_string()) reader.fail("top level", "\"scene\": expected the scene's name");
+                if (!v.is_string())
+                    reader.fail("top level", "\"scene\": expected the scene's name");
                 desc->name = v.get<std::string>();
             } else if (key == "objects") {
                 if (!v.is_array()) reader.fail("top level", "\"objects\": expected a list");
-                for (const Json& o : v) desc->roots.push_back(reader.read_object(o, "", 0, "top level"));
+                for (const Json& o : v)
+                    desc->roots.push_back(reader.read_object(o, "", 0, "top level"));
             } else if (key == "templates") {
                 if (!v.is_array()) reader.fail("top level", "\"templates\": expected a list");
                 for (const Json& o : v) {
@@ -397,9 +456,11 @@ Result<std::shared_ptr<const SceneDesc>> parse_scene(std::string_view text, std:
         }
         if (desc->name.empty()) desc->name = std::filesystem::path(file).stem().string();
         DescIndex scene_index;
-        for (const ObjectDesc& r : desc->roots) scene_index.add_tree(r, "");
+        for (const ObjectDesc& r : desc->roots)
+            scene_index.add_tree(r, "");
         DescContext scene_ctx(scene_index, nullptr, *desc);
-        for (const ObjectDesc& r : desc->roots) check_fields(r, "", scene_ctx, reader);
+        for (const ObjectDesc& r : desc->roots)
+            check_fields(r, "", scene_ctx, reader);
         for (auto& [name, t] : desc->templates) {
             DescIndex copy_index;
             copy_index.add_tree(t->root, "");
@@ -419,7 +480,8 @@ Result<std::shared_ptr<const SceneDesc>> read_scene_file(const std::filesystem::
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return Error{path.string() + ": cannot read the scene file: " + ec.message()};
-    if (size > max_scene_file_bytes) return Error{path.string() + ": scene file larger than 64 MiB"};
+    if (size > max_scene_file_bytes)
+        return Error{path.string() + ": scene file larger than 64 MiB"};
     std::ifstream in(path, std::ios::binary);
     if (!in) return Error{path.string() + ": cannot open the scene file"};
     std::ostringstream ss;

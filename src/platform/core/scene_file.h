@@ -24,11 +24,10 @@
 #include "platform/core/result.h"
 #include "platform/core/type_info.h"
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 

@@ -14,21 +14,33 @@ void SequenceRunner::suspend(WaitKind kind, double seconds, std::coroutine_handl
     current = where;
     since_frame = c.frame;
     switch (kind) {
-    case WaitKind::game_time: due = c.game_time + seconds; break;
-    case WaitKind::real_time: due = c.real_time + seconds; break;
-    default: due = 0; break;
+    case WaitKind::game_time:
+        due = c.game_time + seconds;
+        break;
+    case WaitKind::real_time:
+        due = c.real_time + seconds;
+        break;
+    default:
+        due = 0;
+        break;
     }
 }
 
-Scheduler::~Scheduler() { clear(); }
+Scheduler::~Scheduler() {
+    clear();
+}
 
 bool Scheduler::due(WaitKind kind, double at, uint64_t since_frame) const {
     if (clock_.frame <= since_frame) return false; // every wait lasts into a later frame
     switch (kind) {
-    case WaitKind::game_time: return clock_.game_time + clock_epsilon >= at;
-    case WaitKind::real_time: return clock_.real_time + clock_epsilon >= at;
-    case WaitKind::next_frame: return true;
-    case WaitKind::none: return false;
+    case WaitKind::game_time:
+        return clock_.game_time + clock_epsilon >= at;
+    case WaitKind::real_time:
+        return clock_.real_time + clock_epsilon >= at;
+    case WaitKind::next_frame:
+        return true;
+    case WaitKind::none:
+        return false;
     }
     return false;
 }
@@ -88,13 +100,16 @@ void Scheduler::erase(uint64_t id) {
     }
 }
 
-void Scheduler::stop(uint64_t id) { erase(id); }
+void Scheduler::stop(uint64_t id) {
+    erase(id);
+}
 
 void Scheduler::stop(const Component& owner, std::string_view name) {
     std::vector<uint64_t> ids;
     for (auto& [id, r] : runners_)
         if (r->owner == &owner && (name.empty() || r->name == name)) ids.push_back(id);
-    for (uint64_t id : ids) erase(id);
+    for (uint64_t id : ids)
+        erase(id);
 }
 
 size_t Scheduler::count(const Component& owner, std::string_view name) const {
@@ -110,7 +125,9 @@ void Scheduler::invoke(Component& owner, std::string op, double delay) {
 }
 
 void Scheduler::cancel(const Component& owner, std::string_view op) {
-    std::erase_if(calls_, [&](const DelayedCall& c) { return c.owner == &owner && (op.empty() || c.op == op); });
+    std::erase_if(calls_, [&](const DelayedCall& c) {
+        return c.owner == &owner && (op.empty() || c.op == op);
+    });
 }
 
 bool Scheduler::invoking(const Component& owner, std::string_view op) const {

@@ -8,7 +8,8 @@ namespace sky {
 template <> struct FieldCodec<ScriptStep> {
     static constexpr const char* kind = "a step {\"wait\", \"realtime\", \"call\"}";
     static std::string check(const Json& v, const CheckContext& ctx) {
-        if (!v.is_object()) return std::string("expected ") + kind + ", got " + detail::json_kind(v);
+        if (!v.is_object())
+            return std::string("expected ") + kind + ", got " + detail::json_kind(v);
         for (auto& [k, e] : v.items()) {
             std::string err;
             if (k == "wait") {
@@ -29,7 +30,8 @@ template <> struct FieldCodec<ScriptStep> {
         s = {};
         if (v.contains("wait")) s.wait = v["wait"].get<double>();
         if (v.contains("realtime")) s.realtime = v["realtime"].get<bool>();
-        if (v.contains("call") && !v["call"].is_null()) s.call = detail::read_binding(v["call"], ctx);
+        if (v.contains("call") && !v["call"].is_null())
+            s.call = detail::read_binding(v["call"], ctx);
     }
     static Json dump(const ScriptStep& s) {
         Json j = {{"wait", s.wait}, {"realtime", s.realtime}};
@@ -48,9 +50,12 @@ Sequence ScriptedSequence::Play() {
     stepIndex = 0;
     for (size_t i = 0; i < steps.size(); ++i) {
         const ScriptStep& s = steps[i];
-        if (s.realtime) co_await wait_realtime(s.wait);
-        else co_await wait(s.wait);
-        if (!steps[i].call.op.empty()) guarded(this, steps[i].call.op.c_str(), [&] { steps[i].call.invoke(); });
+        if (s.realtime)
+            co_await wait_realtime(s.wait);
+        else
+            co_await wait(s.wait);
+        if (!steps[i].call.op.empty())
+            guarded(this, steps[i].call.op.c_str(), [&] { steps[i].call.invoke(); });
         stepIndex = static_cast<int>(i) + 1;
     }
     playing = false;

@@ -8,9 +8,15 @@ namespace {
 int64_t g_live_frames = 0;
 }
 
-Sequence::promise_type::promise_type() { ++g_live_frames; }
-Sequence::promise_type::~promise_type() { --g_live_frames; }
-int64_t Sequence::live_frames() { return g_live_frames; }
+Sequence::promise_type::promise_type() {
+    ++g_live_frames;
+}
+Sequence::promise_type::~promise_type() {
+    --g_live_frames;
+}
+int64_t Sequence::live_frames() {
+    return g_live_frames;
+}
 
 std::coroutine_handle<> Sequence::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {

@@ -93,8 +93,14 @@ struct WaitNextFrame {
     void await_resume() const noexcept {}
 };
 
-inline WaitGameTime wait(double seconds) { return {seconds}; }
-inline WaitRealTime wait_realtime(double seconds) { return {seconds}; }
-inline WaitNextFrame next_frame() { return {}; }
+inline WaitGameTime wait(double seconds) {
+    return {seconds};
+}
+inline WaitRealTime wait_realtime(double seconds) {
+    return {seconds};
+}
+inline WaitNextFrame next_frame() {
+    return {};
+}
 
 } // namespace sky

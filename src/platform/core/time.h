@@ -10,19 +10,20 @@
 namespace sky {
 
 struct Clock {
-    double time_scale = 1.0;    ///< global; 0 pauses game time and physics. Outlives scenes.
-    double fixed_step = 0.02;   ///< physics step, in game time
-    int max_steps_per_frame = 8;///< owed physics steps beyond this are dropped
+    double time_scale = 1.0;     ///< global; 0 pauses game time and physics. Outlives scenes.
+    double fixed_step = 0.02;    ///< physics step, in game time
+    int max_steps_per_frame = 8; ///< owed physics steps beyond this are dropped
 
-    double game_time = 0;       ///< scaled seconds since start
-    double real_time = 0;       ///< unscaled seconds since start
-    double fixed_time = 0;      ///< game time of the current or last physics step
-    double delta = 0;           ///< scaled time of this frame (the step inside a physics step)
-    double unscaled_delta = 0;  ///< real time of this frame
-    uint64_t frame = 0;         ///< frames begun since start; 0 before the first
+    double game_time = 0;      ///< scaled seconds since start
+    double real_time = 0;      ///< unscaled seconds since start
+    double fixed_time = 0;     ///< game time of the current or last physics step
+    double delta = 0;          ///< scaled time of this frame (the step inside a physics step)
+    double unscaled_delta = 0; ///< real time of this frame
+    uint64_t frame = 0;        ///< frames begun since start; 0 before the first
     bool in_fixed_step = false;
-    double owed = 0;            ///< game time owed to physics steps
-    int target_frame_rate = -1; ///< set by the game; honoured by the window loop (-1: as fast as vsync)
+    double owed = 0; ///< game time owed to physics steps
+    int target_frame_rate =
+        -1; ///< set by the game; honoured by the window loop (-1: as fast as vsync)
 };
 
 /// Comparisons of clock values allow for rounding in sums of frame times.

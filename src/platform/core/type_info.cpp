@@ -11,11 +11,16 @@ namespace sky {
 
 std::string_view arg_kind_name(ArgKind k) {
     switch (k) {
-    case ArgKind::none: return "no argument";
-    case ArgKind::integer: return "a whole number";
-    case ArgKind::real: return "a number";
-    case ArgKind::text: return "a text";
-    case ArgKind::object: return "an object";
+    case ArgKind::none:
+        return "no argument";
+    case ArgKind::integer:
+        return "a whole number";
+    case ArgKind::real:
+        return "a number";
+    case ArgKind::text:
+        return "a text";
+    case ArgKind::object:
+        return "an object";
     }
     return "?";
 }
@@ -59,7 +64,8 @@ TypeInfo& TypeRegistry::add(std::unique_ptr<TypeInfo> info) {
 
 std::vector<const TypeInfo*> TypeRegistry::all() const {
     std::vector<const TypeInfo*> out;
-    for (auto& [_, t] : types_) out.push_back(t.get());
+    for (auto& [_, t] : types_)
+        out.push_back(t.get());
     return out;
 }
 
@@ -71,21 +77,42 @@ bool convert_arg(const OpArg& arg, ArgKind want, OpArg& out) {
         out = std::monostate{};
         return true; // a fixed argument on an operation that takes none is ignored
     case ArgKind::integer:
-        if (auto* i = std::get_if<int>(&arg)) { out = *i; return true; }
+        if (auto* i = std::get_if<int>(&arg)) {
+            out = *i;
+            return true;
+        }
         if (auto* f = std::get_if<float>(&arg)) {
-            if (std::floor(*f) == *f && std::abs(*f) < 2.1e9f) { out = static_cast<int>(*f); return true; }
+            if (std::floor(*f) == *f && std::abs(*f) < 2.1e9f) {
+                out = static_cast<int>(*f);
+                return true;
+            }
         }
         return false;
     case ArgKind::real:
-        if (auto* f = std::get_if<float>(&arg)) { out = *f; return true; }
-        if (auto* i = std::get_if<int>(&arg)) { out = static_cast<float>(*i); return true; }
+        if (auto* f = std::get_if<float>(&arg)) {
+            out = *f;
+            return true;
+        }
+        if (auto* i = std::get_if<int>(&arg)) {
+            out = static_cast<float>(*i);
+            return true;
+        }
         return false;
     case ArgKind::text:
-        if (auto* s = std::get_if<std::string>(&arg)) { out = *s; return true; }
+        if (auto* s = std::get_if<std::string>(&arg)) {
+            out = *s;
+            return true;
+        }
         return false;
     case ArgKind::object:
-        if (auto* o = std::get_if<Ref<GameObject>>(&arg)) { out = *o; return true; }
-        if (std::holds_alternative<std::monostate>(arg)) { out = Ref<GameObject>(); return true; }
+        if (auto* o = std::get_if<Ref<GameObject>>(&arg)) {
+            out = *o;
+            return true;
+        }
+        if (std::holds_alternative<std::monostate>(arg)) {
+            out = Ref<GameObject>();
+            return true;
+        }
         return false;
     }
     return false;
@@ -94,7 +121,8 @@ bool convert_arg(const OpArg& arg, ArgKind want, OpArg& out) {
 
 std::string call_op(Component& target, std::string_view op, const OpArg& arg) {
     const OpInfo* info = target.type().find_op(op);
-    if (!info) return "component " + target.type().name + " has no operation '" + std::string(op) + "'";
+    if (!info)
+        return "component " + target.type().name + " has no operation '" + std::string(op) + "'";
     OpArg converted;
     if (!convert_arg(arg, info->arg, converted))
         return "operation " + target.type().name + "." + info->name + " takes " +
@@ -103,11 +131,14 @@ std::string call_op(Component& target, std::string_view op, const OpArg& arg) {
     return "";
 }
 
-void Binding::invoke() const { invoke_with(arg); }
+void Binding::invoke() const {
+    invoke_with(arg);
+}
 
 void Binding::invoke_with(const OpArg& value) const {
     GameObject* obj = target.get();
-    if (!obj) throw MissingReference("binding to " + op + ": the target object is empty or destroyed");
+    if (!obj)
+        throw MissingReference("binding to " + op + ": the target object is empty or destroyed");
     Component* c = type ? obj->get_component(*type) : nullptr;
     if (!c)
         throw MissingReference("binding to " + op + ": object '" + obj->name() + "' has no " +

@@ -36,8 +36,8 @@ float nearest_distance(const Mesh& m, const Mat4& model, Vec3 point) {
     const Vec3 half = (m.bounds_max - m.bounds_min) * 0.5f;
     const Vec3 centre = Vec3(model * Vec4((m.bounds_min + m.bounds_max) * 0.5f, 1));
     const glm::mat3 axes(model);
-    const Vec3 extent = glm::abs(axes[0]) * half.x + glm::abs(axes[1]) * half.y +
-                        glm::abs(axes[2]) * half.z;
+    const Vec3 extent =
+        glm::abs(axes[0]) * half.x + glm::abs(axes[1]) * half.y + glm::abs(axes[2]) * half.z;
     return glm::length(glm::max(glm::abs(point - centre) - extent, Vec3(0)));
 }
 

@@ -9,7 +9,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -95,10 +94,13 @@ protected:
     }
     /// Runs `n` frames of `dt` real seconds each.
     void step(int n = 1, double dt = 1.0 / 60.0) {
-        for (int i = 0; i < n; ++i) engine.frame(dt);
+        for (int i = 0; i < n; ++i)
+            engine.frame(dt);
     }
     /// Runs frames until `seconds` of real time have passed.
-    void run_for(double seconds, double dt = 1.0 / 60.0) { step(static_cast<int>(seconds / dt + 0.5), dt); }
+    void run_for(double seconds, double dt = 1.0 / 60.0) {
+        step(static_cast<int>(seconds / dt + 0.5), dt);
+    }
     /// Loads a scene from JSON text now (as if at the end of a frame).
     void load_json(const std::string& text, const std::string& file = "fixture.json") {
         auto desc = parse_scene(text, file);

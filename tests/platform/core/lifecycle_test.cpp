@@ -1,7 +1,6 @@
 // The lifecycle and the order of one frame.
 
 #include "fixture.h"
-
 #include "platform/ui/button.h"
 
 using namespace sky;
@@ -52,7 +51,6 @@ public:
     void on_destroy() override { journal().push_back("on_destroy"); }
 };
 
-
 class Spawner : public Component {
     SKY_COMPONENT(Spawner)
 public:
@@ -79,7 +77,8 @@ using LifecycleTest = SceneFixture;
 
 TEST_F(LifecycleTest, SceneLoadAwakesAndEnablesEveryActiveObjectBeforeAnyStart) {
     load_json(two_objects);
-    EXPECT_THAT(journal(), ElementsAre("A.awake", "A.on_enable", "B.awake", "B.on_enable", "A.start", "B.start"));
+    EXPECT_THAT(journal(), ElementsAre("A.awake", "A.on_enable", "B.awake", "B.on_enable",
+                                       "A.start", "B.start"));
     journal().clear();
     step();
     EXPECT_THAT(journal(), ElementsAre("A.update", "B.update", "A.late_update", "B.late_update"));
@@ -99,7 +98,8 @@ TEST_F(LifecycleTest, ObjectActivatedLaterAwakesThenStartsBeforeItsNextUpdate) {
     engine.find_path("B/C")->set_active(false);
     engine.find_path("B/C")->set_active(true);
     step();
-    EXPECT_THAT(entries("C."), ElementsAre("C.on_disable", "C.on_enable", "C.update", "C.late_update"));
+    EXPECT_THAT(entries("C."),
+                ElementsAre("C.on_disable", "C.on_enable", "C.update", "C.late_update"));
 }
 
 TEST_F(LifecycleTest, DeactivatingAParentStopsItsActiveChildren) {
@@ -139,9 +139,9 @@ TEST_F(LifecycleTest, OneFrameRunsInTheWrittenOrder) {
     probe.destroy_in_update = true;
     // 0.02 s frame at a 0.02 s physics step: exactly one physics step this frame.
     engine.frame(0.02);
-    EXPECT_THAT(journal(), ElementsAre("system.input", "fixed_update", "system.physics_step", "update",
-                                       "delayed call", "sequence step", "late_update", "on_destroy",
-                                       "system.render"));
+    EXPECT_THAT(journal(), ElementsAre("system.input", "fixed_update", "system.physics_step",
+                                       "update", "delayed call", "sequence step", "late_update",
+                                       "on_destroy", "system.render"));
     engine.remove_system(&sys);
 }
 
@@ -157,7 +157,8 @@ TEST_F(LifecycleTest, DestructionIsDeferredToTheEndOfTheFrame) {
     step();
     EXPECT_FALSE(ref);
     // Marked objects get no more updates, only the farewell callbacks.
-    EXPECT_THAT(journal(), ElementsAre("A.update", "A.late_update", "B.on_disable", "B.on_destroy"));
+    EXPECT_THAT(journal(),
+                ElementsAre("A.update", "A.late_update", "B.on_disable", "B.on_destroy"));
     (void)a;
 }
 
@@ -197,8 +198,8 @@ TEST_F(LifecycleTest, ComponentsAddedDuringUpdateStartOnTheNextFrame) {
     step();
     EXPECT_THAT(entries("Late."), ElementsAre("Late.awake", "Late.on_enable"));
     step();
-    EXPECT_THAT(entries("Late."), ElementsAre("Late.awake", "Late.on_enable", "Late.start", "Late.update",
-                                              "Late.late_update"));
+    EXPECT_THAT(entries("Late."), ElementsAre("Late.awake", "Late.on_enable", "Late.start",
+                                              "Late.update", "Late.late_update"));
 }
 
 TEST_F(LifecycleTest, MissingReferenceStopsOnlyThatHandler) {
@@ -206,7 +207,8 @@ TEST_F(LifecycleTest, MissingReferenceStopsOnlyThatHandler) {
     add<Careless>("C");
     add<Recorder>("R");
     step(2);
-    EXPECT_THAT(entries("before"), ElementsAre("before", "before")) << "it keeps being called every frame";
+    EXPECT_THAT(entries("before"), ElementsAre("before", "before"))
+        << "it keeps being called every frame";
     EXPECT_TRUE(entries("after").empty());
     EXPECT_EQ(entries("R.update").size(), 2u) << "other components run on";
     EXPECT_TRUE(log.contains("C:Careless")) << "the log names the object and component";
@@ -221,7 +223,8 @@ TEST_F(LifecycleTest, ButtonClickCallsItsBindingsOnlyWhenInteractable) {
     b.onClick.push_back(Binding{&r.game_object(), &type_of<Recorder>(), "Ping", {}});
     LogCapture log;
     b.on_pointer_click();
-    EXPECT_THAT(entries("R.P"), ElementsAre("R.PingInt 7", "R.Ping")) << "a broken binding does not stop the rest";
+    EXPECT_THAT(entries("R.P"), ElementsAre("R.PingInt 7", "R.Ping"))
+        << "a broken binding does not stop the rest";
     journal().clear();
     b.interactable = false;
     b.on_pointer_click();

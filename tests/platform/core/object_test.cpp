@@ -44,13 +44,12 @@ TEST_P(OpTable, CallsByNameConvertingOnlyLosslessArguments) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OpTable,
-                         ::testing::Values(OpCase{"Ping", {}, "R.Ping"}, OpCase{"PingInt", 3, "R.PingInt 3"},
-                                           OpCase{"PingInt", 4.0f, "R.PingInt 4"},
-                                           OpCase{"PingInt", 4.5f, nullptr},
-                                           OpCase{"PingInt", std::string("4"), nullptr},
-                                           OpCase{"PingInt", {}, nullptr}, OpCase{"Nope", {}, nullptr},
-                                           OpCase{"Steps", {}, "R.Steps 1"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, OpTable,
+    ::testing::Values(OpCase{"Ping", {}, "R.Ping"}, OpCase{"PingInt", 3, "R.PingInt 3"},
+                      OpCase{"PingInt", 4.0f, "R.PingInt 4"}, OpCase{"PingInt", 4.5f, nullptr},
+                      OpCase{"PingInt", std::string("4"), nullptr}, OpCase{"PingInt", {}, nullptr},
+                      OpCase{"Nope", {}, nullptr}, OpCase{"Steps", {}, "R.Steps 1"}));
 
 TEST(MathTest, EulerAnglesTurnTheWayTheGameExpects) {
     const Vec3 yaw = math::euler(0, 90, 0) * math::forward;
@@ -68,7 +67,8 @@ TEST(MathTest, EulerAnglesTurnTheWayTheGameExpects) {
 TEST(MathTest, EulerRoundTripsOutsideGimbalLock) {
     for (Vec3 e : {Vec3{10, 20, 30}, Vec3{350, 180, 5}, Vec3{80, 270, 359}, Vec3{0, 0, 0}}) {
         const Vec3 back = math::to_euler(math::euler(e));
-        EXPECT_NEAR(math::angle(math::euler(back), math::euler(e)), 0, 1e-2) << e.x << " " << e.y << " " << e.z;
+        EXPECT_NEAR(math::angle(math::euler(back), math::euler(e)), 0, 1e-2)
+            << e.x << " " << e.y << " " << e.z;
     }
 }
 

@@ -68,24 +68,27 @@ private:
 
 ::testing::AssertionResult Near(const Vec3& got, const Vec3& want, float tolerance = 1e-4f) {
     if (glm::length(got - want) <= tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << got.x << ", " << got.y << ", " << got.z << "), want ("
-                                         << want.x << ", " << want.y << ", " << want.z << ")";
+    return ::testing::AssertionFailure()
+           << "got (" << got.x << ", " << got.y << ", " << got.z << "), want (" << want.x << ", "
+           << want.y << ", " << want.z << ")";
 }
 
 ::testing::AssertionResult Near(const Color& got, const Color& want) {
     const float d = std::abs(got.r - want.r) + std::abs(got.g - want.g) + std::abs(got.b - want.b) +
                     std::abs(got.a - want.a);
     if (d <= 1e-5f) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << ", " << got.a
-                                         << "), want (" << want.r << ", " << want.g << ", " << want.b << ", "
-                                         << want.a << ")";
+    return ::testing::AssertionFailure()
+           << "got (" << got.r << ", " << got.g << ", " << got.b << ", " << got.a << "), want ("
+           << want.r << ", " << want.g << ", " << want.b << ", " << want.a << ")";
 }
 
 /// A chain of `levels` objects, each the only child of the one before: "L0/L1/...".
 std::string chain(int levels) {
     std::string text = R"({"objects": [)";
-    for (int i = 0; i < levels; ++i) text += R"({"name": "L)" + std::to_string(i) + R"(", "children": [)";
-    for (int i = 0; i < levels; ++i) text += "]}";
+    for (int i = 0; i < levels; ++i)
+        text += R"({"name": "L)" + std::to_string(i) + R"(", "children": [)";
+    for (int i = 0; i < levels; ++i)
+        text += "]}";
     return text + "]}";
 }
 
@@ -124,7 +127,8 @@ TEST_F(SceneFileTest, ValidFileBuildsTheTreeInOrderWithEveryObjectSetting) {
 
     GameObject& garage = at("Garage");
     std::vector<std::string> children;
-    for (auto& c : garage.children()) children.push_back(c->name());
+    for (auto& c : garage.children())
+        children.push_back(c->name());
     EXPECT_THAT(children, ElementsAre("Lift", "Ramp", "Mechanic", "Jack"));
     EXPECT_EQ(garage.tag(), "Level");
     EXPECT_EQ(garage.layer(), 3);
@@ -160,7 +164,8 @@ TEST_F(SceneFileTest, ValidFileBuildsTheTreeInOrderWithEveryObjectSetting) {
     auto* jack = at("Garage/Jack").get_component<Recorder>();
     ASSERT_NE(jack, nullptr);
     EXPECT_FALSE(jack->enabled());
-    EXPECT_THAT(entries("Jack."), ElementsAre("Jack.awake")) << "a disabled component wakes but is not enabled";
+    EXPECT_THAT(entries("Jack."), ElementsAre("Jack.awake"))
+        << "a disabled component wakes but is not enabled";
 }
 
 TEST_F(SceneFileTest, ValidFileSetsDeclaredFieldsOfEveryKind) {
@@ -175,7 +180,8 @@ TEST_F(SceneFileTest, ValidFileSetsDeclaredFieldsOfEveryKind) {
     EXPECT_EQ(f->size, Vec2(1, 2));
     EXPECT_EQ(f->offset, Vec3(1, 2, 3));
     EXPECT_EQ(f->weights, Vec4(1, 2, 3, 4));
-    EXPECT_TRUE(Near(f->turn * math::right, math::up)) << "quaternion [0, 0, sin 45, cos 45]: 90 degrees about Z";
+    EXPECT_TRUE(Near(f->turn * math::right, math::up))
+        << "quaternion [0, 0, sin 45, cos 45]: 90 degrees about Z";
     EXPECT_TRUE(Near(f->tint, {0.25f, 0.5f, 0.75f, 1}));
     ASSERT_EQ(f->palette.size(), 3u);
     EXPECT_TRUE(Near(f->palette[0], {1, 128 / 255.0f, 0, 1}));
@@ -197,8 +203,9 @@ TEST_F(SceneFileTest, ValidFileSetsDeclaredFieldsOfEveryKind) {
     ASSERT_NE(button, nullptr);
     journal().clear();
     button->Click();
-    EXPECT_THAT(journal(), ElementsAre("Mechanic.PingInt 7", "Mechanic.Ping", "Panel.Say go",
-                                       "Panel.Aim Garage/Lift", "Panel.Boost " + std::to_string(2.0f)))
+    EXPECT_THAT(journal(),
+                ElementsAre("Mechanic.PingInt 7", "Mechanic.Ping", "Panel.Say go",
+                            "Panel.Aim Garage/Lift", "Panel.Boost " + std::to_string(2.0f)))
         << "onClick bindings run in order, with their fixed arguments";
 }
 
@@ -212,7 +219,8 @@ TEST_F(SceneFileTest, EmptySceneIsNamedAfterItsFile) {
 TEST_F(SceneFileTest, NestingUpToTheLimitLoads) {
     load_json(chain(max_object_depth));
     std::string deepest = "L0";
-    for (int i = 1; i < max_object_depth; ++i) deepest += "/L" + std::to_string(i);
+    for (int i = 1; i < max_object_depth; ++i)
+        deepest += "/L" + std::to_string(i);
     EXPECT_NE(engine.find_path(deepest), nullptr);
 }
 
@@ -224,10 +232,14 @@ struct RefusedCase {
     std::vector<std::string> parts; ///< each must appear in the message
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 /// `levels` lists, each the only element of the one before: "[[[...]]]".
-std::string nested_lists(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+std::string nested_lists(int levels) {
+    return std::string(levels, '[') + std::string(levels, ']');
+}
 
 /// Root (with a Recorder) and its child Child, whose FieldKinds has `fields`; one template, Coin.
 std::string with_fields(const std::string& fields) {
@@ -259,174 +271,278 @@ TEST_P(RefusedFile, IsRefusedWithAMessageNamingFileObjectAndField) {
     ASSERT_FALSE(desc.ok()) << (c.text.size() < 1000 ? c.text : "(a long text)");
     const std::string& message = desc.error().message;
     EXPECT_THAT(message, StartsWith("tracks/bad.json: "));
-    for (const std::string& part : c.parts) EXPECT_THAT(message, HasSubstr(part));
+    for (const std::string& part : c.parts)
+        EXPECT_THAT(message, HasSubstr(part));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedFile,
     ::testing::Values(
         // The JSON itself.
-        RefusedCase{"SyntaxError", "{\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}",
+        RefusedCase{"SyntaxError",
+                    "{\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}",
                     {"not valid JSON at line 3, column 18"}},
         RefusedCase{"CutShort", R"({"objects": [)", {"not valid JSON at line 1"}},
         RefusedCase{"NumberBeyondEveryFloat", with_fields(R"("speed": 1e400)"), {"1e400"}},
-        RefusedCase{"FieldValueNestedVeryDeep", with_fields(R"("palette": )" + nested_lists(200000)), {}},
+        RefusedCase{
+            "FieldValueNestedVeryDeep", with_fields(R"("palette": )" + nested_lists(200000)), {}},
         RefusedCase{"TopLevelList", "[]", {"top level: a scene file holds one object"}},
-        RefusedCase{"UnknownTopLevelKey", R"({"objects": [], "lights": []})", {"top level: unknown key \"lights\""}},
-        RefusedCase{"ObjectsNotAList", R"({"objects": {"name": "A"}})", {"top level: \"objects\": expected a list"}},
+        RefusedCase{"UnknownTopLevelKey",
+                    R"({"objects": [], "lights": []})",
+                    {"top level: unknown key \"lights\""}},
+        RefusedCase{"ObjectsNotAList",
+                    R"({"objects": {"name": "A"}})",
+                    {"top level: \"objects\": expected a list"}},
         RefusedCase{"SceneNameNotText", R"({"scene": 3})", {"top level: \"scene\""}},
         // Objects.
-        RefusedCase{"RootWithoutName", R"({"objects": [{"tag": "Level"}]})", {"top level: an object needs a \"name\""}},
-        RefusedCase{"ChildWithoutName", child_with(R"("children": [{"layer": 2}])"),
+        RefusedCase{"RootWithoutName",
+                    R"({"objects": [{"tag": "Level"}]})",
+                    {"top level: an object needs a \"name\""}},
+        RefusedCase{"ChildWithoutName",
+                    child_with(R"("children": [{"layer": 2}])"),
                     {"object 'Root/Child': an object needs a \"name\""}},
-        RefusedCase{"ObjectNotAnObject", R"({"objects": [{"name": "Root", "children": ["Child"]}]})",
+        RefusedCase{"ObjectNotAnObject",
+                    R"({"objects": [{"name": "Root", "children": ["Child"]}]})",
                     {"object 'Root': expected an object, got a text"}},
-        RefusedCase{"EmptyName", child_with(R"("children": [{"name": ""}])"), {"object 'Root/Child'", "empty"}},
-        RefusedCase{"NameWithSlash", R"({"objects": [{"name": "Root", "children": [{"name": "A/B"}]}]})",
+        RefusedCase{"EmptyName",
+                    child_with(R"("children": [{"name": ""}])"),
+                    {"object 'Root/Child'", "empty"}},
+        RefusedCase{"NameWithSlash",
+                    R"({"objects": [{"name": "Root", "children": [{"name": "A/B"}]}]})",
                     {"object 'Root/A/B': an object's name must not contain '/'"}},
-        RefusedCase{"UnknownObjectKey", child_with(R"("colour": [1, 0, 0])"),
+        RefusedCase{"UnknownObjectKey",
+                    child_with(R"("colour": [1, 0, 0])"),
                     {"object 'Root/Child': unknown key \"colour\""}},
         RefusedCase{"TagNotText", child_with(R"("tag": 4)"), {"object 'Root/Child': \"tag\""}},
-        RefusedCase{"ActiveNotBool", child_with(R"("active": 1)"), {"object 'Root/Child': \"active\""}},
-        RefusedCase{"LayerAbove31", child_with(R"("layer": 32)"), {"object 'Root/Child': \"layer\"", "0 to 31"}},
-        RefusedCase{"LayerNegative", child_with(R"("layer": -1)"), {"object 'Root/Child': \"layer\"", "0 to 31"}},
-        RefusedCase{"LayerNotWhole", child_with(R"("layer": 1.5)"),
+        RefusedCase{
+            "ActiveNotBool", child_with(R"("active": 1)"), {"object 'Root/Child': \"active\""}},
+        RefusedCase{"LayerAbove31",
+                    child_with(R"("layer": 32)"),
+                    {"object 'Root/Child': \"layer\"", "0 to 31"}},
+        RefusedCase{"LayerNegative",
+                    child_with(R"("layer": -1)"),
+                    {"object 'Root/Child': \"layer\"", "0 to 31"}},
+        RefusedCase{"LayerNotWhole",
+                    child_with(R"("layer": 1.5)"),
                     {"object 'Root/Child': \"layer\": expected a whole number"}},
-        RefusedCase{"PositionOfTwo", child_with(R"("position": [1, 2])"),
+        RefusedCase{"PositionOfTwo",
+                    child_with(R"("position": [1, 2])"),
                     {"object 'Root/Child': \"position\": expected a list of 3 numbers"}},
-        RefusedCase{"ScaleWithText", child_with(R"("scale": [1, "2", 1])"),
+        RefusedCase{"ScaleWithText",
+                    child_with(R"("scale": [1, "2", 1])"),
                     {"object 'Root/Child': \"scale\": expected a number, got a text"}},
-        RefusedCase{"RotationOfFive", child_with(R"("rotation": [0, 0, 0, 1, 0])"),
-                    {"object 'Root/Child': \"rotation\": expected Euler degrees [x, y, z] or a quaternion"}},
-        RefusedCase{"RotationOutOfRange", child_with(R"("rotation": [0, 1e39, 0])"),
+        RefusedCase{"RotationOfFive",
+                    child_with(R"("rotation": [0, 0, 0, 1, 0])"),
+                    {"object 'Root/Child': \"rotation\": expected Euler degrees [x, y, z] or a "
+                     "quaternion"}},
+        RefusedCase{"RotationOutOfRange",
+                    child_with(R"("rotation": [0, 1e39, 0])"),
                     {"object 'Root/Child': \"rotation\": number out of range"}},
-        RefusedCase{"ChildrenNotAList", child_with(R"("children": {})"), {"object 'Root/Child': \"children\""}},
-        RefusedCase{"NestedTooDeep", chain(max_object_depth + 2), {"object 'L0/L1/L2", "nested deeper than 64"}},
+        RefusedCase{"ChildrenNotAList",
+                    child_with(R"("children": {})"),
+                    {"object 'Root/Child': \"children\""}},
+        RefusedCase{"NestedTooDeep",
+                    chain(max_object_depth + 2),
+                    {"object 'L0/L1/L2", "nested deeper than 64"}},
         RefusedCase{"NestedFarTooDeep", chain(500), {"nested deeper than"}},
         // Components.
-        RefusedCase{"ComponentsNotAList", child_with(R"("components": {"type": "Recorder"})"),
+        RefusedCase{"ComponentsNotAList",
+                    child_with(R"("components": {"type": "Recorder"})"),
                     {"object 'Root/Child': \"components\": expected a list"}},
-        RefusedCase{"ComponentNotAnObject", child_with(R"("components": ["Recorder"])"),
+        RefusedCase{"ComponentNotAnObject",
+                    child_with(R"("components": ["Recorder"])"),
                     {"object 'Root/Child': a component must be an object"}},
-        RefusedCase{"ComponentWithoutType", child_with(R"("components": [{"enabled": true}])"),
+        RefusedCase{"ComponentWithoutType",
+                    child_with(R"("components": [{"enabled": true}])"),
                     {"object 'Root/Child': a component needs a \"type\""}},
-        RefusedCase{"UnknownComponentType", child_with(R"("components": [{"type": "Nope"}])"),
+        RefusedCase{"UnknownComponentType",
+                    child_with(R"("components": [{"type": "Nope"}])"),
                     {"object 'Root/Child': unknown component type 'Nope'"}},
-        RefusedCase{"TransformAsAComponent", child_with(R"("components": [{"type": "Transform"}])"),
+        RefusedCase{"TransformAsAComponent",
+                    child_with(R"("components": [{"type": "Transform"}])"),
                     {"object 'Root/Child': every object has a Transform"}},
-        RefusedCase{"UnknownComponentKey", child_with(R"("components": [{"type": "Recorder", "field": {}}])"),
+        RefusedCase{"UnknownComponentKey",
+                    child_with(R"("components": [{"type": "Recorder", "field": {}}])"),
                     {"object 'Root/Child': component Recorder: unknown key \"field\""}},
-        RefusedCase{"EnabledNotBool", child_with(R"("components": [{"type": "Recorder", "enabled": "no"}])"),
+        RefusedCase{"EnabledNotBool",
+                    child_with(R"("components": [{"type": "Recorder", "enabled": "no"}])"),
                     {"object 'Root/Child': component Recorder: \"enabled\""}},
-        RefusedCase{"FieldsNotAnObject", child_with(R"("components": [{"type": "Recorder", "fields": []}])"),
+        RefusedCase{"FieldsNotAnObject",
+                    child_with(R"("components": [{"type": "Recorder", "fields": []}])"),
                     {"object 'Root/Child': component Recorder: \"fields\""}},
         // Fields, each kind.
-        RefusedCase{"UnknownField", with_fields(R"("speeed": 1)"),
+        RefusedCase{"UnknownField",
+                    with_fields(R"("speeed": 1)"),
                     {"object 'Root/Child': component FieldKinds: unknown field 'speeed'"}},
-        RefusedCase{"BoolGivenNumber", with_fields(R"("flag": 1)"),
+        RefusedCase{"BoolGivenNumber",
+                    with_fields(R"("flag": 1)"),
                     {field_where + "'flag': expected true or false, got a number"}},
-        RefusedCase{"IntGivenText", with_fields(R"("count": "3")"),
+        RefusedCase{"IntGivenText",
+                    with_fields(R"("count": "3")"),
                     {field_where + "'count': expected a whole number, got a text"}},
-        RefusedCase{"IntNotWhole", with_fields(R"("count": 1.5)"),
+        RefusedCase{"IntNotWhole",
+                    with_fields(R"("count": 1.5)"),
                     {field_where + "'count': expected a whole number, got 1.5"}},
-        RefusedCase{"IntTooLarge", with_fields(R"("count": 2147483648)"), {field_where + "'count': number out of range"}},
-        RefusedCase{"IntTooSmall", with_fields(R"("count": -2147483649)"), {field_where + "'count': number out of range"}},
-        RefusedCase{"IntHuge", with_fields(R"("count": 1e300)"), {field_where + "'count': number out of range"}},
-        RefusedCase{"FloatGivenText", with_fields(R"("speed": "fast")"),
+        RefusedCase{"IntTooLarge",
+                    with_fields(R"("count": 2147483648)"),
+                    {field_where + "'count': number out of range"}},
+        RefusedCase{"IntTooSmall",
+                    with_fields(R"("count": -2147483649)"),
+                    {field_where + "'count': number out of range"}},
+        RefusedCase{"IntHuge",
+                    with_fields(R"("count": 1e300)"),
+                    {field_where + "'count': number out of range"}},
+        RefusedCase{"FloatGivenText",
+                    with_fields(R"("speed": "fast")"),
                     {field_where + "'speed': expected a number, got a text"}},
-        RefusedCase{"FloatOutOfRange", with_fields(R"("speed": -1e39)"), {field_where + "'speed': number out of range"}},
-        RefusedCase{"TextGivenNumber", with_fields(R"("label": 5)"),
+        RefusedCase{"FloatOutOfRange",
+                    with_fields(R"("speed": -1e39)"),
+                    {field_where + "'speed': number out of range"}},
+        RefusedCase{"TextGivenNumber",
+                    with_fields(R"("label": 5)"),
                     {field_where + "'label': expected a text, got a number"}},
-        RefusedCase{"Vec2OfThree", with_fields(R"("size": [1, 2, 3])"),
+        RefusedCase{"Vec2OfThree",
+                    with_fields(R"("size": [1, 2, 3])"),
                     {field_where + "'size': expected a list of 2 numbers"}},
-        RefusedCase{"Vec3GivenObject", with_fields(R"("offset": {"x": 1})"),
+        RefusedCase{"Vec3GivenObject",
+                    with_fields(R"("offset": {"x": 1})"),
                     {field_where + "'offset': expected a list of 3 numbers, got an object"}},
-        RefusedCase{"Vec4WithNull", with_fields(R"("weights": [1, 2, null, 4])"),
+        RefusedCase{"Vec4WithNull",
+                    with_fields(R"("weights": [1, 2, null, 4])"),
                     {field_where + "'weights': expected a number, got null"}},
-        RefusedCase{"RotationOfTwo", with_fields(R"("turn": [1, 2])"),
-                    {field_where + "'turn': expected Euler degrees [x, y, z] or a quaternion [x, y, z, w]"}},
-        RefusedCase{"ColourGivenName", with_fields(R"("tint": "red")"), {field_where + "'tint': expected a colour"}},
-        RefusedCase{"ColourBadHex", with_fields(R"("tint": "#12345z")"), {field_where + "'tint': expected a colour"}},
-        RefusedCase{"ColourShortHex", with_fields(R"("tint": "#fff")"), {field_where + "'tint': expected a colour"}},
-        RefusedCase{"ColourChannelAboveOne", with_fields(R"("tint": [1.5, 0, 0])"),
+        RefusedCase{"RotationOfTwo",
+                    with_fields(R"("turn": [1, 2])"),
+                    {field_where +
+                     "'turn': expected Euler degrees [x, y, z] or a quaternion [x, y, z, w]"}},
+        RefusedCase{"ColourGivenName",
+                    with_fields(R"("tint": "red")"),
+                    {field_where + "'tint': expected a colour"}},
+        RefusedCase{"ColourBadHex",
+                    with_fields(R"("tint": "#12345z")"),
+                    {field_where + "'tint': expected a colour"}},
+        RefusedCase{"ColourShortHex",
+                    with_fields(R"("tint": "#fff")"),
+                    {field_where + "'tint': expected a colour"}},
+        RefusedCase{"ColourChannelAboveOne",
+                    with_fields(R"("tint": [1.5, 0, 0])"),
                     {field_where + "'tint': colour channels go from 0 to 1"}},
-        RefusedCase{"ColourAlphaBelowZero", with_fields(R"("tint": [1, 0, 0, -0.1])"),
+        RefusedCase{"ColourAlphaBelowZero",
+                    with_fields(R"("tint": [1, 0, 0, -0.1])"),
                     {field_where + "'tint': colour channels go from 0 to 1"}},
-        RefusedCase{"ColourInListAboveOne", with_fields(R"("palette": ["#000000", [0, 0, 2]])"),
+        RefusedCase{"ColourInListAboveOne",
+                    with_fields(R"("palette": ["#000000", [0, 0, 2]])"),
                     {field_where + "'palette': [1]: colour channels go from 0 to 1"}},
-        RefusedCase{"ListGivenOne", with_fields(R"("palette": "#000000")"),
+        RefusedCase{"ListGivenOne",
+                    with_fields(R"("palette": "#000000")"),
                     {field_where + "'palette': expected a list, got a text"}},
-        RefusedCase{"ObjectRefGivenNumber", with_fields(R"("target": 5)"),
+        RefusedCase{"ObjectRefGivenNumber",
+                    with_fields(R"("target": 5)"),
                     {field_where + "'target': expected an object path or null, got a number"}},
-        RefusedCase{"ObjectRefToMissingObject", with_fields(R"("target": "Root/Nobody")"),
+        RefusedCase{"ObjectRefToMissingObject",
+                    with_fields(R"("target": "Root/Nobody")"),
                     {field_where + "'target': no object at path 'Root/Nobody'"}},
-        RefusedCase{"ObjectRefWithoutItsRoot", with_fields(R"("target": "Child")"),
+        RefusedCase{"ObjectRefWithoutItsRoot",
+                    with_fields(R"("target": "Child")"),
                     {field_where + "'target': no object at path 'Child'"}},
-        RefusedCase{"ComponentRefToObjectWithoutIt", with_fields(R"("recorder": "Root/Child")"),
+        RefusedCase{"ComponentRefToObjectWithoutIt",
+                    with_fields(R"("recorder": "Root/Child")"),
                     {field_where + "'recorder': object 'Root/Child' has no Recorder component"}},
-        RefusedCase{"TransformRefToMissingObject", with_fields(R"("pivot": "Nowhere")"),
+        RefusedCase{"TransformRefToMissingObject",
+                    with_fields(R"("pivot": "Nowhere")"),
                     {field_where + "'pivot': no object at path 'Nowhere'"}},
-        RefusedCase{"RefListWithMissingObject", with_fields(R"("waypoints": ["Root", "Root/Gone"])"),
+        RefusedCase{"RefListWithMissingObject",
+                    with_fields(R"("waypoints": ["Root", "Root/Gone"])"),
                     {field_where + "'waypoints': [1]: no object at path 'Root/Gone'"}},
-        RefusedCase{"UnknownTemplate", with_fields(R"("spawn": "Gem")"),
+        RefusedCase{"UnknownTemplate",
+                    with_fields(R"("spawn": "Gem")"),
                     {field_where + "'spawn': no template named 'Gem' in this file"}},
-        RefusedCase{"TemplateGivenNumber", with_fields(R"("spawn": 3)"),
+        RefusedCase{"TemplateGivenNumber",
+                    with_fields(R"("spawn": 3)"),
                     {field_where + "'spawn': expected the name of a template"}},
         // Bindings.
-        RefusedCase{"BindingNotAnObject", with_clicks(R"("Ping")"), {click_where + "[0]: expected a binding"}},
-        RefusedCase{"BindingWithoutTarget", with_clicks(R"({"component": "Recorder", "op": "Ping"})"),
+        RefusedCase{"BindingNotAnObject",
+                    with_clicks(R"("Ping")"),
+                    {click_where + "[0]: expected a binding"}},
+        RefusedCase{"BindingWithoutTarget",
+                    with_clicks(R"({"component": "Recorder", "op": "Ping"})"),
                     {click_where + "[0]: a binding needs a \"target\""}},
-        RefusedCase{"BindingWithoutOp", with_clicks(R"({"target": "Root", "component": "Recorder"})"),
+        RefusedCase{"BindingWithoutOp",
+                    with_clicks(R"({"target": "Root", "component": "Recorder"})"),
                     {click_where + "[0]: a binding needs an \"op\""}},
-        RefusedCase{"BindingToMissingObject", with_clicks(R"({"target": "Root/Gone", "component": "Recorder", "op": "Ping"})"),
-                    {click_where + "[0]: no object at path 'Root/Gone'"}},
-        RefusedCase{"BindingToObjectWithoutTheComponent",
-                    with_clicks(R"({"target": "Root/Child", "component": "Recorder", "op": "Ping"})"),
-                    {click_where + "[0]: object 'Root/Child' has no Recorder component"}},
-        RefusedCase{"BindingToUnknownType", with_clicks(R"({"target": "Root", "component": "Nope", "op": "Ping"})"),
+        RefusedCase{
+            "BindingToMissingObject",
+            with_clicks(R"({"target": "Root/Gone", "component": "Recorder", "op": "Ping"})"),
+            {click_where + "[0]: no object at path 'Root/Gone'"}},
+        RefusedCase{
+            "BindingToObjectWithoutTheComponent",
+            with_clicks(R"({"target": "Root/Child", "component": "Recorder", "op": "Ping"})"),
+            {click_where + "[0]: object 'Root/Child' has no Recorder component"}},
+        RefusedCase{"BindingToUnknownType",
+                    with_clicks(R"({"target": "Root", "component": "Nope", "op": "Ping"})"),
                     {click_where + "[0]: unknown component type 'Nope' in a binding"}},
-        RefusedCase{"BindingToUnknownOp", with_clicks(R"({"target": "Root", "component": "Recorder", "op": "Pong"})"),
+        RefusedCase{"BindingToUnknownOp",
+                    with_clicks(R"({"target": "Root", "component": "Recorder", "op": "Pong"})"),
                     {click_where + "[0]: component Recorder has no operation 'Pong'"}},
-        RefusedCase{"BindingWithUnknownKey",
-                    with_clicks(R"({"target": "Root", "component": "Recorder", "op": "Ping", "args": 1})"),
-                    {click_where + "[0]: unknown key 'args' in a binding"}},
-        RefusedCase{"ArgToOpTakingNone", with_clicks(R"({"target": "Root", "component": "Recorder", "op": "Ping", "arg": 1})"),
-                    {click_where + "[0]: operation Recorder.Ping takes no argument"}},
-        RefusedCase{"TextArgToIntOp",
-                    with_clicks(R"({"target": "Root", "component": "Recorder", "op": "PingInt", "arg": "seven"})"),
-                    {click_where + "[0]: expected a whole number, got a text"}},
-        RefusedCase{"FractionArgToIntOp",
-                    with_clicks(R"({"target": "Root", "component": "Recorder", "op": "PingInt", "arg": 7.5})"),
-                    {click_where + "[0]: expected a whole number"}},
-        RefusedCase{"NoArgToIntOp", with_clicks(R"({"target": "Root", "component": "Recorder", "op": "PingInt"})"),
+        RefusedCase{
+            "BindingWithUnknownKey",
+            with_clicks(R"({"target": "Root", "component": "Recorder", "op": "Ping", "args": 1})"),
+            {click_where + "[0]: unknown key 'args' in a binding"}},
+        RefusedCase{
+            "ArgToOpTakingNone",
+            with_clicks(R"({"target": "Root", "component": "Recorder", "op": "Ping", "arg": 1})"),
+            {click_where + "[0]: operation Recorder.Ping takes no argument"}},
+        RefusedCase{
+            "TextArgToIntOp",
+            with_clicks(
+                R"({"target": "Root", "component": "Recorder", "op": "PingInt", "arg": "seven"})"),
+            {click_where + "[0]: expected a whole number, got a text"}},
+        RefusedCase{
+            "FractionArgToIntOp",
+            with_clicks(
+                R"({"target": "Root", "component": "Recorder", "op": "PingInt", "arg": 7.5})"),
+            {click_where + "[0]: expected a whole number"}},
+        RefusedCase{"NoArgToIntOp",
+                    with_clicks(R"({"target": "Root", "component": "Recorder", "op": "PingInt"})"),
                     {click_where + "[0]: operation PingInt needs a whole-number \"arg\""}},
-        RefusedCase{"NumberArgToTextOp", with_clicks(R"({"target": "Root", "component": "FieldKinds", "op": "Say", "arg": 3})"),
-                    {click_where + "[0]: operation Say needs a text \"arg\""}},
-        RefusedCase{"TextArgToFloatOp",
-                    with_clicks(R"({"target": "Root", "component": "FieldKinds", "op": "Boost", "arg": "lots"})"),
-                    {click_where + "[0]: expected a number, got a text"}},
-        RefusedCase{"MissingObjectArg",
-                    with_clicks(R"({"target": "Root", "component": "FieldKinds", "op": "Aim", "arg": "Root/Gone"})"),
-                    {click_where + "[0]: no object at path 'Root/Gone'"}},
-        RefusedCase{"SecondBindingFaulty", with_clicks(R"({"target": "Root", "component": "Recorder", "op": "Ping"},
+        RefusedCase{
+            "NumberArgToTextOp",
+            with_clicks(R"({"target": "Root", "component": "FieldKinds", "op": "Say", "arg": 3})"),
+            {click_where + "[0]: operation Say needs a text \"arg\""}},
+        RefusedCase{
+            "TextArgToFloatOp",
+            with_clicks(
+                R"({"target": "Root", "component": "FieldKinds", "op": "Boost", "arg": "lots"})"),
+            {click_where + "[0]: expected a number, got a text"}},
+        RefusedCase{
+            "MissingObjectArg",
+            with_clicks(
+                R"({"target": "Root", "component": "FieldKinds", "op": "Aim", "arg": "Root/Gone"})"),
+            {click_where + "[0]: no object at path 'Root/Gone'"}},
+        RefusedCase{"SecondBindingFaulty",
+                    with_clicks(R"({"target": "Root", "component": "Recorder", "op": "Ping"},
                                                          {"target": "Root", "component": "Recorder", "op": "Pong"})"),
                     {click_where + "[1]: component Recorder has no operation 'Pong'"}},
         // Templates.
-        RefusedCase{"TwoTemplatesOfOneName", R"({"templates": [{"name": "Coin"}, {"name": "Coin"}]})",
+        RefusedCase{"TwoTemplatesOfOneName",
+                    R"({"templates": [{"name": "Coin"}, {"name": "Coin"}]})",
                     {"template 'Coin': two templates have this name"}},
-        RefusedCase{"TemplatesNotAList", R"({"templates": {"name": "Coin"}})", {"top level: \"templates\""}},
-        RefusedCase{"FaultInsideATemplate",
-                    R"({"templates": [{"name": "Coin", "children": [{"name": "Shine",
+        RefusedCase{"TemplatesNotAList",
+                    R"({"templates": {"name": "Coin"}})",
+                    {"top level: \"templates\""}},
+        RefusedCase{
+            "FaultInsideATemplate",
+            R"({"templates": [{"name": "Coin", "children": [{"name": "Shine",
                          "components": [{"type": "Recorder", "fields": {"number": "x"}}]}]}]})",
-                    {"object 'Coin/Shine': component Recorder: field 'number': expected a whole number"}},
+            {"object 'Coin/Shine': component Recorder: field 'number': expected a whole number"}},
         RefusedCase{"TemplateRefToAnotherTemplatesObject",
                     R"({"templates": [{"name": "Gem"},
                                       {"name": "Coin", "components": [{"type": "Recorder", "fields": {"other": "Gem"}}]}]})",
                     {"object 'Coin': component Recorder: field 'other': no object at path 'Gem'"}},
-        RefusedCase{"SceneRefToATemplatesObject",
-                    R"({"objects": [{"name": "Root", "components": [{"type": "Recorder", "fields": {"other": "Coin"}}]}],
+        RefusedCase{
+            "SceneRefToATemplatesObject",
+            R"({"objects": [{"name": "Root", "components": [{"type": "Recorder", "fields": {"other": "Coin"}}]}],
                         "templates": [{"name": "Coin"}]})",
-                    {"object 'Root': component Recorder: field 'other': no object at path 'Coin'"}}),
+            {"object 'Root': component Recorder: field 'other': no object at path 'Coin'"}}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SceneFileTest, RefusedFileLeavesTheCurrentSceneAsItWas) {
@@ -440,10 +556,11 @@ TEST_F(SceneFileTest, RefusedFileLeavesTheCurrentSceneAsItWas) {
     const Status s = engine.load_scene_file(broken);
     ASSERT_FALSE(s.ok());
     EXPECT_THAT(s.error().message, StartsWith(broken.string() + ": "));
-    EXPECT_THAT(s.error().message,
-                HasSubstr("object 'Panel': component Recorder: field 'other': no object at path 'Garage/Elevator'"));
+    EXPECT_THAT(s.error().message, HasSubstr("object 'Panel': component Recorder: field 'other': "
+                                             "no object at path 'Garage/Elevator'"));
     EXPECT_FALSE(engine.scene_change_pending());
-    EXPECT_EQ(Object::live_count(), live) << "nothing of the refused file was built, not even in part";
+    EXPECT_EQ(Object::live_count(), live)
+        << "nothing of the refused file was built, not even in part";
     EXPECT_TRUE(journal().empty());
 
     step();
@@ -469,15 +586,18 @@ TEST_F(SceneFileTest, MissingFileOrAFolderIsAnErrorNotACrash) {
 struct LiveRefCase {
     const char* name;
     std::string text;
-    std::string holder;         ///< the object whose Recorder's "other" must be set
-    std::string instantiate;    ///< a template to copy first; `holder` is then a path inside the copy
-    std::string expected_path;  ///< where "other" must point
+    std::string holder;      ///< the object whose Recorder's "other" must be set
+    std::string instantiate; ///< a template to copy first; `holder` is then a path inside the copy
+    std::string expected_path;   ///< where "other" must point
     bool may_be_refused = false; ///< the path is ambiguous: refusing the file is right too
 };
 
-void PrintTo(const LiveRefCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LiveRefCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-class AcceptedReference : public SceneFileTest, public ::testing::WithParamInterface<LiveRefCase> {};
+class AcceptedReference : public SceneFileTest,
+                          public ::testing::WithParamInterface<LiveRefCase> {};
 
 TEST_P(AcceptedReference, IsLiveOnceBuilt) {
     const LiveRefCase& c = GetParam();
@@ -508,10 +628,11 @@ TEST_P(AcceptedReference, IsLiveOnceBuilt) {
 INSTANTIATE_TEST_SUITE_P(
     Table, AcceptedReference,
     ::testing::Values(
-        LiveRefCase{"UnderTheSecondOfTwinRoots",
-                    R"({"objects": [{"name": "Track"}, {"name": "Track", "children": [{"name": "Finish"}]},
+        LiveRefCase{
+            "UnderTheSecondOfTwinRoots",
+            R"({"objects": [{"name": "Track"}, {"name": "Track", "children": [{"name": "Finish"}]},
                                     {"name": "Car", "components": [{"type": "Recorder", "fields": {"other": "Track/Finish"}}]}]})",
-                    "Car", "", "Track/Finish"},
+            "Car", "", "Track/Finish"},
         LiveRefCase{"UnderTheSecondOfTwinChildren",
                     R"({"objects": [{"name": "Level", "children": [{"name": "Track"},
                                                                    {"name": "Track", "children": [{"name": "Finish"}]}]},
@@ -558,7 +679,8 @@ TEST_F(SceneFileTest, TemplateCopiesPointIntoThemselvesAndAtTheScene) {
     GameObject& b = engine.instantiate(*spawner->spawn.t);
     GameObject& finish = at("Track/Finish");
     ASSERT_NE(&a, &b);
-    EXPECT_EQ(engine.active_scene().roots().back().get(), &b) << "copies become roots of the active scene";
+    EXPECT_EQ(engine.active_scene().roots().back().get(), &b)
+        << "copies become roots of the active scene";
     EXPECT_TRUE(Near(b.transform().local_position, {0, 1, 0}));
 
     for (GameObject* copy : {&a, &b}) {
@@ -581,11 +703,13 @@ TEST_F(SceneFileTest, TemplateCopiesPointIntoThemselvesAndAtTheScene) {
         EXPECT_EQ(button->onClick[0].target.get(), shine);
         EXPECT_EQ(std::get<Ref<GameObject>>(button->onClick[1].arg).get(), copy);
     }
-    EXPECT_EQ(b.get_component<FieldKinds>()->count, 10) << "each copy starts from the template, not from another copy";
+    EXPECT_EQ(b.get_component<FieldKinds>()->count, 10)
+        << "each copy starts from the template, not from another copy";
 
     journal().clear();
     a.get_component<Button>()->Click();
-    EXPECT_THAT(journal(), ElementsAre("Shine.PingInt 1", "Track.Aim Coin")) << "the bindings of the first copy";
+    EXPECT_THAT(journal(), ElementsAre("Shine.PingInt 1", "Track.Aim Coin"))
+        << "the bindings of the first copy";
 }
 
 TEST_F(SceneFileTest, TemplateCopyResolvesItsReferencesInItsOwnFileWhereverItIsPlaced) {
@@ -604,7 +728,8 @@ TEST_F(SceneFileTest, TemplateCopyResolvesItsReferencesInItsOwnFileWhereverItIsP
     auto* f = kept.get_component<FieldKinds>();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->target.get(), kept.find_child("Shine"));
-    EXPECT_EQ(f->spawn.t.get(), spark.get()) << "'Spark' is a template of the Coin template's own file";
+    EXPECT_EQ(f->spawn.t.get(), spark.get())
+        << "'Spark' is a template of the Coin template's own file";
     ASSERT_EQ(f->waypoints.size(), 2u);
     EXPECT_EQ(f->waypoints[1].get(), &finish) << "'Track/Finish' is an object of the active scene";
 }

@@ -3,7 +3,6 @@
 #include "fixture.h"
 
 #include <fstream>
-
 #include <unistd.h>
 
 using namespace sky;
@@ -27,7 +26,8 @@ public:
 
 std::filesystem::path write_scene(const std::string& name, const std::string& body) {
     // ctest runs each case in a process of its own, in parallel: one folder each.
-    auto dir = std::filesystem::temp_directory_path() / ("skyway_scene_manager_test_" + std::to_string(getpid()));
+    auto dir = std::filesystem::temp_directory_path() /
+               ("skyway_scene_manager_test_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     auto file = dir / (name + ".json");
     std::ofstream(file) << body;
@@ -41,11 +41,17 @@ protected:
     SceneManagerTest() {
         type_of<Survivor>();
         engine.set_scene_list(
-            {{"Splash", write_scene("splash", R"({"objects":[{"name":"Splash","components":[{"type":"Recorder"}]}]})")},
-             {"MainMenu", write_scene("menu", R"({"objects":[{"name":"Menu","components":[{"type":"Recorder"}]}]})")},
+            {{"Splash",
+              write_scene("splash",
+                          R"({"objects":[{"name":"Splash","components":[{"type":"Recorder"}]}]})")},
+             {"MainMenu",
+              write_scene("menu",
+                          R"({"objects":[{"name":"Menu","components":[{"type":"Recorder"}]}]})")},
              {"Mode1", write_scene("mode1", R"({"objects":[{"name":"Level","tag":"Level"}]})")}},
             {{"Test Scene 1", write_scene("test1", R"({"objects":[{"name":"Track"}]})")},
-             {"Broken", write_scene("broken", R"({"objects":[{"name":"X","components":[{"type":"Nope"}]}]})")}});
+             {"Broken",
+              write_scene("broken",
+                          R"({"objects":[{"name":"X","components":[{"type":"Nope"}]}]})")}});
     }
 };
 

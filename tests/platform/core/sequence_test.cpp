@@ -27,7 +27,8 @@ public:
     }
     Sequence Instant() { co_return; }
     Sequence ManyInstantChildren(int n) {
-        for (int i = 0; i < n; ++i) co_await Instant();
+        for (int i = 0; i < n; ++i)
+            co_await Instant();
         journal().push_back("many done");
     }
     Sequence Forever(std::string tag) {
@@ -52,7 +53,10 @@ public:
         co_await next_frame(); // destroyed here
         journal().push_back("stopper unreachable");
     }
-    Sequence Pausable() { co_await wait(1.0); journal().push_back("pausable done"); }
+    Sequence Pausable() {
+        co_await wait(1.0);
+        journal().push_back("pausable done");
+    }
     static void declare(TypeBuilder<Runner>& t) { t.op("Pausable", &Runner::Pausable); }
 };
 
@@ -73,8 +77,8 @@ protected:
 TEST_F(SequenceTest, ChildThatDoesNotWaitRunsInlineAndAWaitingOneResumesItsParent) {
     auto& r = add<Runner>("R");
     r.start_sequence(r.Parent(), "Parent");
-    EXPECT_THAT(journal(), ElementsAre("parent begins", "inline begins", "inline ends", "after inline",
-                                       "waiting begins"));
+    EXPECT_THAT(journal(), ElementsAre("parent begins", "inline begins", "inline ends",
+                                       "after inline", "waiting begins"));
     run_for(0.2);
     EXPECT_THAT(entries("parent ends"), ElementsAre("parent ends"));
     EXPECT_FALSE(r.sequence_running("Parent"));
@@ -82,7 +86,8 @@ TEST_F(SequenceTest, ChildThatDoesNotWaitRunsInlineAndAWaitingOneResumesItsParen
 
 TEST_F(SequenceTest, LongChainOfInstantChildrenDoesNotGrowTheStack) {
     auto& r = add<Runner>("R");
-    EXPECT_EQ(r.start_sequence(r.ManyInstantChildren(200000), "Many"), 0u) << "finished within its first step";
+    EXPECT_EQ(r.start_sequence(r.ManyInstantChildren(200000), "Many"), 0u)
+        << "finished within its first step";
     EXPECT_THAT(entries("many"), ElementsAre("many done"));
 }
 

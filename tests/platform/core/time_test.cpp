@@ -18,8 +18,10 @@ public:
     void start() override { start_sequence(Wait(), "Wait"); }
     Sequence Wait() {
         first_step = true;
-        if (realtime) co_await wait_realtime(seconds);
-        else co_await wait(seconds);
+        if (realtime)
+            co_await wait_realtime(seconds);
+        else
+            co_await wait(seconds);
         done = true;
     }
 };
@@ -68,16 +70,18 @@ TEST_P(WaitFrames, GameTimeWaitEndsOnTheFirstFrameAtOrPastItsEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WaitFrames,
-                         ::testing::Values(WaitCase{2.0, 1.0 / 60, 121}, // 2 s after the start frame
+                         ::testing::Values(WaitCase{2.0, 1.0 / 60,
+                                                    121}, // 2 s after the start frame
                                            WaitCase{0.02, 0.02, 2}, WaitCase{1.0, 0.02, 51},
-                                           WaitCase{0.0, 1.0 / 60, 2},   // even 0 waits a frame
+                                           WaitCase{0.0, 1.0 / 60, 2}, // even 0 waits a frame
                                            WaitCase{0.5, 0.1, 6}));
 
 TEST_F(TimeTest, SequenceStartedAtSceneLoadIsDoneAfter120FramesOf60th) {
     // The loaded scene's start runs during the load, before the first frame.
     load_json(R"({"objects":[{"name":"S","components":[{"type":"ScriptedSequence",
                  "fields":{"steps":[{"wait":2}]}}]}]})");
-    auto* seq = engine.find_path("S")->get_component(*TypeRegistry::global().find("ScriptedSequence"));
+    auto* seq =
+        engine.find_path("S")->get_component(*TypeRegistry::global().find("ScriptedSequence"));
     auto finished = [&] { return seq->type().find_field("finished")->dump(*seq).get<bool>(); };
     step(119);
     EXPECT_FALSE(finished());
@@ -125,12 +129,15 @@ TEST_P(PhysicsSteps, AsManyStepsAsScaledTimeOwes) {
     engine.clock().time_scale = c.time_scale;
     step(c.frames, c.dt);
     EXPECT_EQ(s.steps, c.expected_steps);
-    if (s.steps > 0) EXPECT_DOUBLE_EQ(s.seen_delta, 0.02) << "inside a step the frame time is the step";
+    if (s.steps > 0)
+        EXPECT_DOUBLE_EQ(s.seen_delta, 0.02) << "inside a step the frame time is the step";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PhysicsSteps,
-                         ::testing::Values(StepCase{1.0, 1.0 / 60, 60, 50}, StepCase{0.5, 1.0 / 60, 60, 25},
-                                           StepCase{0.0, 1.0 / 60, 60, 0}, StepCase{1.0, 0.02, 100, 100},
+                         ::testing::Values(StepCase{1.0, 1.0 / 60, 60, 50},
+                                           StepCase{0.5, 1.0 / 60, 60, 25},
+                                           StepCase{0.0, 1.0 / 60, 60, 0},
+                                           StepCase{1.0, 0.02, 100, 100},
                                            // a 1 s hitch is capped at 8 steps, the rest dropped
                                            StepCase{1.0, 1.0, 1, 8}));
 

@@ -107,9 +107,8 @@ struct LitKey {
         return "#version 330 core\n#define LIT " + std::to_string(lit) + "\n#define DETAIL " +
                std::to_string(detail) + "\n#define FOG " + std::to_string(fog) + "\n#define SUN " +
                std::to_string(sun) + "\n#define SHADOW " + std::to_string(shadow) +
-               "\n#define SPECULAR " + std::to_string(specular) +
-               "\n#define TEXTURED " + std::to_string(textured) +
-               "\n#define EMISSION " + std::to_string(emission) +
+               "\n#define SPECULAR " + std::to_string(specular) + "\n#define TEXTURED " +
+               std::to_string(textured) + "\n#define EMISSION " + std::to_string(emission) +
                "\n#define PIXEL_LIGHTS " + std::to_string(pixel_lights) +
                "\n#define VERTEX_LIGHTS " + std::to_string(vertex_lights) + "\n" + gl::lit_common;
     }
@@ -166,7 +165,8 @@ struct GlRenderer::Impl {
     bool shadow_soft = false;
     GLuint fbo = 0, color_tex = 0, depth_rb = 0;
     Vec2 fbo_size{0, 0};
-    GLuint fx_vao = 0, fx_vbo = 0, ui_vao = 0, ui_vbo = 0, empty_vao = 0; // for draws made from gl_VertexID alone
+    GLuint fx_vao = 0, fx_vbo = 0, ui_vao = 0, ui_vbo = 0,
+           empty_vao = 0; // for draws made from gl_VertexID alone
     std::unique_ptr<FontAtlas> font;
     GLuint font_tex = 0;
     std::vector<FxVertex> fx_verts;
@@ -471,11 +471,10 @@ struct GlRenderer::Impl {
     // refilled when the skybox's colours or the fog change. 512 texels put a texel every 0.2°
     // near the horizon, where the gradient is steepest.
     void update_sky_gradient(const Material& m, const RenderSettings& rs) {
-        const std::array<float, 13> of = {m.sky_top.r,     m.sky_top.g,     m.sky_top.b,
-                                          m.sky_horizon.r, m.sky_horizon.g, m.sky_horizon.b,
-                                          m.sky_ground.r,  m.sky_ground.g,  m.sky_ground.b,
-                                          rs.fog_color.r,  rs.fog_color.g,  rs.fog_color.b,
-                                          rs.fog ? 1.0f : 0.0f};
+        const std::array<float, 13> of = {
+            m.sky_top.r,     m.sky_top.g,    m.sky_top.b,         m.sky_horizon.r, m.sky_horizon.g,
+            m.sky_horizon.b, m.sky_ground.r, m.sky_ground.g,      m.sky_ground.b,  rs.fog_color.r,
+            rs.fog_color.g,  rs.fog_color.b, rs.fog ? 1.0f : 0.0f};
         if (sky_gradient && of == sky_gradient_of) return;
         constexpr int n = 512;
         std::vector<uint8_t> px(n * 4);
@@ -695,9 +694,9 @@ struct GlRenderer::Impl {
         for (const UiDrawItem& it : list.items) {
             const bool text = it.kind == UiDrawItem::Kind::text;
             if (text && !font) continue;
-            const UiFill fill = text ? UiFill::text
+            const UiFill fill = text                                        ? UiFill::text
                                 : it.sprite.empty() || it.sprite == "white" ? UiFill::plain
-                                                                           : UiFill::sprite;
+                                                                            : UiFill::sprite;
             if (fill != batch_fill || (fill == UiFill::sprite && it.sprite != batch_tex) ||
                 it.clip != batch_clip) {
                 flush();
@@ -767,9 +766,9 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(Window& window, Settings 
         glUniform1i(p.u("u_tex"), 0);
     }
     for (int stars = 0; stars < 2; ++stars) {
-        auto linked = link(gl::sky_vs, gl::sky_fs, "sky",
-                           std::string("#version 330 core\n#define STARS ") +
-                               (stars ? "1" : "0") + "\n");
+        auto linked =
+            link(gl::sky_vs, gl::sky_fs, "sky",
+                 std::string("#version 330 core\n#define STARS ") + (stars ? "1" : "0") + "\n");
         if (!linked) return linked.error();
         Program& p = im.sky_variants[stars] = std::move(linked).value();
         glUseProgram(p.id);
