@@ -13,12 +13,12 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/vehicle/car_controller.h"
 
 #include <functional>
 
 namespace sky {
 
-class CarController;
 template <typename T> class TypeBuilder;
 
 class FollowCamera final : public Component {
