@@ -1,7 +1,7 @@
 #pragma once
 // The game's scenes, as the generator writes them.
 
-#include "gen/scene_builder.h"
+#include "builder/scene_builder.h"
 
 #include <vector>
 

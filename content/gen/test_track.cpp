@@ -176,9 +176,7 @@ ObjectBuilder hud() {
         // Last, so it sits on top of the pause panel and takes the click that resumes.
         .child(ui("Pause", 1, 1, -24, -24, 84, 84)
                    .component("Image", panel)
-                   .component("Button", {{"onClick", Json::array({{{"target", "HUD"},
-                                                                   {"component", "TestDrive"},
-                                                                   {"op", "PauseBtn"}}})}})
+                   .component("Button", {{"onClick", {binding("HUD", "TestDrive", "PauseBtn")}}})
                    .child(label("II", 44)));
     return canvas;
 }
@@ -194,10 +192,10 @@ ObjectBuilder test_car(const std::string& name, float x, float y, float z) {
     ObjectBuilder car(name);
     car.layer(track::car_layer).position(x, y, z);
     Json positions = Json::array();
-    Json wheels = Json::array();
+    std::vector<Path> wheels;
     for (size_t i = 0; i < wheel_at.size(); ++i) {
         positions.push_back({wheel_at[i].x, wheel_at[i].y, wheel_at[i].z});
-        wheels.push_back(name + "/" + wheel_names[i]);
+        wheels.push_back(Path(name) / wheel_names[i]);
     }
     car.component("Rigidbody", {{"mass", 1200}, {"drag", 0.01}, {"angularDrag", 0.5}})
         .component("BoxCollider", {{"size", {1.8, 0.7, 4.2}}, {"center", {0, 0.35, 0}}})
@@ -209,7 +207,7 @@ ObjectBuilder test_car(const std::string& name, float x, float y, float z) {
                                      {"wheelPositions", positions},
                                      {"wheelRadius", 0.35},
                                      {"suspensionLength", 0.3},
-                                     {"wheels", wheels}});
+                                     {"wheels", refs(wheels)}});
     car.child(ObjectBuilder("Body")
                   .layer(track::car_layer)
                   .component("MeshRenderer", looks("car_body", {1.8, 1.25, 4.2}, "CarPaint")));
@@ -297,11 +295,12 @@ void add_test_track(SceneBuilder& scene) {
 
     scene.object(test_car("Car", 0, deck + 0.6f, 0));
     scene.templ(test_car("Car", 0, 0, 0));
-    scene.object(ObjectBuilder("FollowCamera").component("FollowCamera", {{"target", "Car"}}));
+    scene.object(ObjectBuilder("FollowCamera").component("FollowCamera", {{"target", ref("Car")}}));
 
     scene.object(hud());
-    scene.object(ObjectBuilder("HUD").component(
-        "TestDrive", {{"speedText", "Canvas/Speed/Label"}, {"pausePanel", "Canvas/PausePanel"}}));
+    scene.object(
+        ObjectBuilder("HUD").component("TestDrive", {{"speedText", ref("Canvas/Speed/Label")},
+                                                     {"pausePanel", ref("Canvas/PausePanel")}}));
 }
 
 } // namespace sky::content

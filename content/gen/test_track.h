@@ -8,7 +8,7 @@
 //
 // Layers: the track and its volumes are on layer 0, the cars on layer `car_layer`.
 
-#include "gen/scene_builder.h"
+#include "builder/scene_builder.h"
 
 #include <string>
 

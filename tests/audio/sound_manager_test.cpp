@@ -29,9 +29,8 @@ protected:
     ~Sounds() override { prefs::install(nullptr); }
 
     audio::SoundManager& level(bool effects_start_themselves = false) {
-        nlohmann::json scene = {{"scene", "Mode1"},
-                                {"objects", {sound_root(effects_start_themselves)}}};
-        load_json(scene.dump());
+        load_json(
+            content::SceneBuilder("Mode1").object(sound_root(effects_start_themselves)).text());
         return *audio::SoundManager::instance;
     }
     AudioSource& source(const std::string& name) {

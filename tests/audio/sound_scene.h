@@ -2,10 +2,10 @@
 // The sound manager of a level scene as scene data, and an audio backend that remembers what was
 // played: what tests of the level's sounds build on.
 
+#include "builder/scene_builder.h"
 #include "platform/sound/audio.h"
 
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -79,17 +79,14 @@ inline const std::vector<EffectSource>& effect_sources() {
 /// The root object "Sound": a SoundManager with every source as a child, four looping tracks
 /// "Track0".."Track3", and the sliders "SoundSlider" and "MusicSlider" (both at 1) bound to its
 /// change handlers. With `effects_start_themselves` every effect plays when the scene wakes.
-inline nlohmann::json sound_root(bool effects_start_themselves = false) {
-    using Json = nlohmann::json;
+inline content::ObjectBuilder sound_root(bool effects_start_themselves = false) {
+    using namespace content;
+    ObjectBuilder root("Sound");
     Json fields = Json::object();
-    Json children = Json::array();
     auto source = [&](const std::string& name, const std::string& clip, bool loop, bool autoplay) {
-        children.push_back(
-            {{"name", name},
-             {"components",
-              {{{"type", "AudioSource"},
-                {"fields", {{"clip", clip}, {"loop", loop}, {"playOnAwake", autoplay}}}}}}});
-        return "Sound/" + name;
+        root.child(ObjectBuilder(name).component(
+            "AudioSource", {{"clip", clip}, {"loop", loop}, {"playOnAwake", autoplay}}));
+        return ref(Path("Sound") / name);
     };
     for (const EffectSource& e : effect_sources())
         fields[e.field] = source(e.object, e.clip, false, effects_start_themselves);
@@ -101,21 +98,14 @@ inline nlohmann::json sound_root(bool effects_start_themselves = false) {
             source("Track" + std::to_string(i), "Music" + std::to_string(i + 1), true, false));
     fields["gamePlaySounds"] = tracks;
     auto slider = [&](const std::string& name, const std::string& handler) {
-        children.push_back(
-            {{"name", name},
-             {"components",
-              {{{"type", "Slider"},
-                {"fields",
-                 {{"value", 1},
-                  {"onValueChanged",
-                   {{{"target", "Sound"}, {"component", "SoundManager"}, {"op", handler}}}}}}}}}});
-        return "Sound/" + name;
+        root.child(ObjectBuilder(name).component(
+            "Slider",
+            {{"value", 1}, {"onValueChanged", {binding("Sound", "SoundManager", handler)}}}));
+        return ref(Path("Sound") / name);
     };
     fields["sound_slider"] = slider("SoundSlider", "OnChangeSoundSliderValue");
     fields["music_slider"] = slider("MusicSlider", "OnChangeMusicSliderValue");
-    return {{"name", "Sound"},
-            {"components", {{{"type", "SoundManager"}, {"fields", fields}}}},
-            {"children", children}};
+    return root.component("SoundManager", fields);
 }
 
 } // namespace sky::test

@@ -23,7 +23,7 @@ protected:
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "Mode1.json") << test::level_scene().dump();
         std::ofstream(dir / "MainMenu.json")
-            << R"({"scene": "MainMenu", "objects": [{"name": "Menu"}]})";
+            << content::SceneBuilder("MainMenu").object(content::ObjectBuilder("Menu")).text();
         Options o;
         o.headless = true;
         o.drive = true;

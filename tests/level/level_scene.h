@@ -9,6 +9,7 @@
 // "UI/HUD/...", "UI/<Panel>/<Button>", "Intro/Timeline<level>", "Intro/Sound<level>", "Sound".
 
 #include "audio/sound_scene.h"
+#include "builder/scene_builder.h"
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -25,241 +26,243 @@ struct LevelSceneOptions {
     bool effects_start_themselves = false;
 };
 
+namespace level_scene_parts {
+
+using namespace sky::content;
+
+/// A button whose click calls `op` of `component` on `target`.
+inline ObjectBuilder button(const std::string& name, const Path& target,
+                            const std::string& component, const std::string& op) {
+    return ObjectBuilder(name).component("Button", {{"onClick", {binding(target, component, op)}}});
+}
+inline ObjectBuilder game_button(const std::string& name, const std::string& op) {
+    return button(name, "Game", "GameManager", op);
+}
+inline ObjectBuilder label(const std::string& name, const std::string& text = "") {
+    return ObjectBuilder(name).component("Text", {{"text", text}});
+}
+/// An animator state of one second that holds the scale at 1.
+inline Json state(const std::string& name) {
+    return {{"name", name},
+            {"length", 1},
+            {"curves", {{{"property", "localScale"}, {"keys", {{0, 1}, {1, 1}}}}}}};
+}
+inline ObjectBuilder animated(const std::string& name, std::vector<std::string> states,
+                              bool enabled = true) {
+    Json list = Json::array();
+    for (const std::string& s : states)
+        list.push_back(state(s));
+    return ObjectBuilder(name).component("Animator", {{"states", list}}, enabled);
+}
+inline std::string numbered(const std::string& name, int i) {
+    return name + std::to_string(i);
+}
+
+} // namespace level_scene_parts
+
 /// The rotation adjuster, mover, dolly cart and intro rig of each car start switched off.
 inline nlohmann::json level_scene(const LevelSceneOptions& o = {}) {
-    using Json = nlohmann::json;
-    auto node = [](const std::string& name, Json components = Json::array(),
-                   Json children = Json::array()) {
-        return Json{{"name", name}, {"components", components}, {"children", children}};
-    };
-    auto comp = [](const std::string& type, Json fields = Json::object(), bool enabled = true) {
-        return Json{{"type", type}, {"enabled", enabled}, {"fields", fields}};
-    };
-    auto inactive = [](Json n) {
-        n["active"] = false;
-        return n;
-    };
-    auto button = [&](const std::string& name, const std::string& target,
-                      const std::string& component, const std::string& op,
-                      Json children = Json::array()) {
-        return node(
-            name,
-            {comp("Button",
-                  {{"onClick", {{{"target", target}, {"component", component}, {"op", op}}}}})},
-            children);
-    };
-    auto game_button = [&](const std::string& name, const std::string& op) {
-        return button(name, "Game", "GameManager", op);
-    };
-    auto label = [&](const std::string& name, const std::string& text = "") {
-        return node(name, {comp("Text", {{"text", text}})});
-    };
-    auto state = [](const std::string& name) {
-        return Json{{"name", name},
-                    {"length", 1},
-                    {"curves", {{{"property", "localScale"}, {"keys", {{0, 1}, {1, 1}}}}}}};
-    };
+    using namespace level_scene_parts;
 
     // Levels and their effect groups.
-    Json levels = Json::array();
+    ObjectBuilder levels("Levels");
     for (int i = 0; i < o.levels; ++i) {
-        const std::string path = "Levels/Level" + std::to_string(i);
+        ObjectBuilder level = ObjectBuilder(numbered("Level", i)).inactive();
+        const Path path = Path("Levels") / level.name();
         Json fields = Json::object();
-        Json groups = Json::array();
+        std::vector<ObjectBuilder> groups;
         auto group = [&](const char* field, const char* name, int count) {
             if (count == 0) return;
-            Json members = Json::array();
+            ObjectBuilder g(name);
             for (int k = 0; k < count; ++k)
-                members.push_back(inactive(node(std::string(name) + std::to_string(k))));
-            groups.push_back(node(name, Json::array(), members));
-            fields[field] = path + "/" + name;
+                g.child(ObjectBuilder(numbered(name, k)).inactive());
+            groups.push_back(std::move(g));
+            fields[field] = ref(path / name);
         };
         group("fireParticlesParent", "TrackFire", o.track_fire);
         group("endFireParticlesParent", "EndFire", o.end_fire);
         group("endFireWorksParent", "EndFireWorks", o.end_fireworks);
         group("level4StartFireParticlesParent", "IntroFire", o.intro_fire);
-        levels.push_back(
-            inactive(node("Level" + std::to_string(i), {comp("LevelManager", fields)}, groups)));
+        levels.child(level.component("LevelManager", fields).children(groups));
     }
 
-    Json spawns = Json::array(), starts = Json::array(), start_paths = Json::array();
+    ObjectBuilder spawns("SpawnPoints");
+    std::vector<Path> start_paths;
     for (int i = 0; i < o.levels; ++i) {
-        Json s = node("Spawn" + std::to_string(i));
-        s["position"] = {20.0 * i, 1, 0};
-        s["rotation"] = {0, i, 0};
-        spawns.push_back(s);
-        starts.push_back(node("Start" + std::to_string(i)));
-        start_paths.push_back("Cameras/Start" + std::to_string(i));
+        spawns.child(ObjectBuilder(numbered("Spawn", i))
+                         .position(20.0f * float(i), 1, 0)
+                         .rotation(0, float(i), 0));
+        start_paths.push_back(Path("Cameras") / numbered("Start", i));
     }
 
-    Json cars = Json::array(), car_paths = Json::array();
+    ObjectBuilder cars("Cars");
+    std::vector<Path> car_paths;
     for (int i = 0; i < o.cars; ++i) {
-        cars.push_back(inactive(node(
-            "Car" + std::to_string(i),
-            {comp("BoxCollider", {{"size", {1.8, 0.7, 4.2}}, {"center", {0, 0.35, 0}}}),
-             comp("Rigidbody", {{"mass", 1200}, {"drag", 0.01}}), comp("CarController"),
-             comp("DollyCart", {{"speed", 5}}, false),
-             comp("MoveWith", {{"heliPosition", "Heli"}}, false),
-             comp("RotationAdjuster", Json::object(), false), comp("TriggerDetector")},
-            {node("Body"), node("Child1"), node("Child2"),
-             inactive(node("IntroRig", {comp("Animator", {{"states", {state("Ride")}}}, false)})),
-             node("PickPoint")})));
-        car_paths.push_back("Cars/Car" + std::to_string(i));
+        cars.child(
+            ObjectBuilder(numbered("Car", i))
+                .inactive()
+                .component("BoxCollider", {{"size", {1.8, 0.7, 4.2}}, {"center", {0, 0.35, 0}}})
+                .component("Rigidbody", {{"mass", 1200}, {"drag", 0.01}})
+                .component("CarController")
+                .disabled_component("DollyCart", {{"speed", 5}})
+                .disabled_component("MoveWith", {{"heliPosition", ref("Heli")}})
+                .disabled_component("RotationAdjuster")
+                .component("TriggerDetector")
+                .child(ObjectBuilder("Body"))
+                .child(ObjectBuilder("Child1"))
+                .child(ObjectBuilder("Child2"))
+                .child(animated("IntroRig", {"Ride"}, false).inactive())
+                .child(ObjectBuilder("PickPoint")));
+        car_paths.push_back(Path("Cars") / numbered("Car", i));
     }
 
-    Json intro = Json::array();
-    for (int level : {0, 1, 2, 3, 25, 26}) {
-        intro.push_back(node("Timeline" + std::to_string(level)));
-        intro.push_back(node("Sound" + std::to_string(level)));
-    }
-    auto intro_path = [](const char* kind, int level) {
-        return std::string("Intro/") + kind + std::to_string(level);
-    };
+    ObjectBuilder intro("Intro");
+    for (int level : {0, 1, 2, 3, 25, 26})
+        intro.child(ObjectBuilder(numbered("Timeline", level)))
+            .child(ObjectBuilder(numbered("Sound", level)));
+    auto timeline = [](int level) { return Path("Intro") / numbered("Timeline", level); };
+    auto cut_sound = [](int level) { return Path("Intro") / numbered("Sound", level); };
 
-    Json heli = node("Heli");
-    heli["position"] = {5, 20, 5};
-    Json skip0 = node("Skip0"), skip1 = node("Skip1");
-    skip0["position"] = {100, 1, 100};
-    skip0["rotation"] = {0, 45, 0};
-    skip1["position"] = {200, 1, 200};
-    skip1["rotation"] = {0, 90, 0};
-    Json ground = node("Ground", {comp("BoxCollider", {{"size", {4000, 1, 4000}}})});
-    ground["position"] = {0, -0.5, 0};
+    ObjectBuilder hud("HUD");
+    hud.child(label("LevelNo"))
+        .child(label("Timer", "00:00"))
+        .child(label("Speed", "0"))
+        .child(game_button("PauseBtn", "_PauseGameBtn"))
+        .child(ObjectBuilder("Controls").inactive())
+        .child(button("RespawnBtn", "UI/HUD/RespawnBtn", "Respawn", "RespawnBtn")
+                   .component("Respawn", {{"spawnButtonText", ref("UI/HUD/RespawnBtn/Caption")}})
+                   .child(label("Caption")))
+        .child(button("SkipBtn", "UI/HUD/SkipBtn", "SkipButtonCutScene", "SkipCutScene")
+                   .component("SkipButtonCutScene",
+                              {{"spawnPoints", refs({"SkipSpots/Skip0", "SkipSpots/Skip1"})},
+                               {"timelineObjectsforCutScenes", refs({timeline(0), timeline(1)})},
+                               {"cutScenesSound", refs({cut_sound(0), cut_sound(1)})}}));
 
-    Json hud = node(
-        "HUD", Json::array(),
-        {label("LevelNo"), label("Timer", "00:00"), label("Speed", "0"),
-         game_button("PauseBtn", "_PauseGameBtn"), inactive(node("Controls")),
-         node("RespawnBtn",
-              {comp("Button", {{"onClick",
-                                {{{"target", "UI/HUD/RespawnBtn"},
-                                  {"component", "Respawn"},
-                                  {"op", "RespawnBtn"}}}}}),
-               comp("Respawn", {{"spawnButtonText", "UI/HUD/RespawnBtn/Caption"}})},
-              {label("Caption")}),
-         node("SkipBtn",
-              {comp("Button", {{"onClick",
-                                {{{"target", "UI/HUD/SkipBtn"},
-                                  {"component", "SkipButtonCutScene"},
-                                  {"op", "SkipCutScene"}}}}}),
-               comp("SkipButtonCutScene",
-                    {{"spawnPoints", {"SkipSpots/Skip0", "SkipSpots/Skip1"}},
-                     {"timelineObjectsforCutScenes",
-                      {intro_path("Timeline", 0), intro_path("Timeline", 1)}},
-                     {"cutScenesSound", {intro_path("Sound", 0), intro_path("Sound", 1)}}})})});
+    ObjectBuilder ui("UI");
+    ui.child(hud)
+        .child(ObjectBuilder("ObjectivePanel")
+                   .inactive()
+                   .child(game_button("PlayBtn", "PlayBtnObjectivePanel")))
+        .child(ObjectBuilder("PausePanel")
+                   .inactive()
+                   .child(game_button("ResumeBtn", "_ResumeGameBtn"))
+                   .child(game_button("HomeBtn", "_HomeGameBtn"))
+                   .child(game_button("RestartBtn", "_RestartGameBtn")))
+        .child(ObjectBuilder("LevelFailedPanel")
+                   .inactive()
+                   .child(game_button("ReviveBtn", "RewardedAdLevelFailRevive"))
+                   .child(game_button("HomeBtn", "_HomeGameBtn"))
+                   .child(game_button("RestartBtn", "_RestartGameBtn")))
+        .child(ObjectBuilder("LevelCompletePanel")
+                   .inactive()
+                   .child(game_button("NextBtn", "NextLevel"))
+                   .child(game_button("RewardBtn", "RewardedAdLevelComplete"))
+                   .child(game_button("HomeBtn", "_HomeGameBtn"))
+                   .child(label("TimeBonus"))
+                   .child(label("Coins"))
+                   .child(label("LevelCompletion")))
+        .child(animated("VictoryPanel", {"Victory"}, false).inactive())
+        .child(ObjectBuilder("ThreeTwoOne")
+                   .component("Animator",
+                              {{"states",
+                                {state("3Anim"), state("2Anim"), state("1Anim"), state("GOAnim")}},
+                               {"defaultState", "3Anim"}}))
+        .child(ObjectBuilder("AdLoadingPanel").component("Image", {{"color", {0.2, 0.4, 0.6, 0}}}))
+        .child(ObjectBuilder("LoadingPanel").inactive())
+        .child(ObjectBuilder("DrivingCanvas"));
 
-    Json ui = node(
-        "UI", Json::array(),
-        {hud,
-         inactive(node("ObjectivePanel", Json::array(),
-                       {game_button("PlayBtn", "PlayBtnObjectivePanel")})),
-         inactive(node("PausePanel", Json::array(),
-                       {game_button("ResumeBtn", "_ResumeGameBtn"),
-                        game_button("HomeBtn", "_HomeGameBtn"),
-                        game_button("RestartBtn", "_RestartGameBtn")})),
-         inactive(node("LevelFailedPanel", Json::array(),
-                       {game_button("ReviveBtn", "RewardedAdLevelFailRevive"),
-                        game_button("HomeBtn", "_HomeGameBtn"),
-                        game_button("RestartBtn", "_RestartGameBtn")})),
-         inactive(node("LevelCompletePanel", Json::array(),
-                       {game_button("NextBtn", "NextLevel"),
-                        game_button("RewardBtn", "RewardedAdLevelComplete"),
-                        game_button("HomeBtn", "_HomeGameBtn"), label("TimeBonus"), label("Coins"),
-                        label("LevelCompletion")})),
-         inactive(
-             node("VictoryPanel", {comp("Animator", {{"states", {state("Victory")}}}, false)})),
-         node("ThreeTwoOne",
-              {comp("Animator",
-                    {{"states", {state("3Anim"), state("2Anim"), state("1Anim"), state("GOAnim")}},
-                     {"defaultState", "3Anim"}})}),
-         node("AdLoadingPanel", {comp("Image", {{"color", {0.2, 0.4, 0.6, 0}}})}),
-         inactive(node("LoadingPanel")), node("DrivingCanvas")});
+    ObjectBuilder cameras("Cameras");
+    cameras.child(ObjectBuilder("Follow").inactive().component("FollowCamera"))
+        .child(ObjectBuilder("VirtualCam1").component("VirtualCamera"))
+        .child(ObjectBuilder("VirtualCam2").component("VirtualCamera"))
+        .child(ObjectBuilder("VirtualCam1Level4").component("VirtualCamera"))
+        .child(ObjectBuilder("VirtualCamsLevel25").inactive().component("VirtualCamera"))
+        .child(ObjectBuilder("RewardCamera").inactive());
+    for (int i = 0; i < o.levels; ++i)
+        cameras.child(ObjectBuilder(numbered("Start", i)));
 
-    Json cameras = node("Cameras", Json::array(),
-                        {inactive(node("Follow", {comp("FollowCamera")})),
-                         node("VirtualCam1", {comp("VirtualCamera")}),
-                         node("VirtualCam2", {comp("VirtualCamera")}),
-                         node("VirtualCam1Level4", {comp("VirtualCamera")}),
-                         inactive(node("VirtualCamsLevel25", {comp("VirtualCamera")})),
-                         inactive(node("RewardCamera"))});
-    for (auto& s : starts)
-        cameras["children"].push_back(s);
-
-    Json game_fields = {
-        {"vechicles", car_paths},
-        {"spawnPosParent", "SpawnPoints"},
-        {"levelNo", "UI/HUD/LevelNo"},
-        {"levelsParent", "Levels"},
-        {"pausePanel", "UI/PausePanel"},
-        {"levelFailedPanel", "UI/LevelFailedPanel"},
-        {"levelCompletePanel", "UI/LevelCompletePanel"},
-        {"victoryPanel", "UI/VictoryPanel"},
-        {"nextBtnLevelCompletionPanel", "UI/LevelCompletePanel/NextBtn"},
-        {"objectivePanel", "UI/ObjectivePanel"},
-        {"timeBonus", "UI/LevelCompletePanel/TimeBonus"},
-        {"levelCompletion", "UI/LevelCompletePanel/LevelCompletion"},
-        {"timerText", "UI/HUD/Timer"},
-        {"coinsCollected", "UI/LevelCompletePanel/Coins"},
-        {"startingCamera", start_paths},
-        {"followCamera", "Cameras/Follow"},
-        {"threeTwoOne", "UI/ThreeTwoOne"},
-        {"speedText", "UI/HUD/Speed"},
-        {"controlsButtons", "UI/HUD/Controls"},
+    const Json game_fields = {
+        {"vechicles", refs(car_paths)},
+        {"spawnPosParent", ref("SpawnPoints")},
+        {"levelNo", ref("UI/HUD/LevelNo")},
+        {"levelsParent", ref("Levels")},
+        {"pausePanel", ref("UI/PausePanel")},
+        {"levelFailedPanel", ref("UI/LevelFailedPanel")},
+        {"levelCompletePanel", ref("UI/LevelCompletePanel")},
+        {"victoryPanel", ref("UI/VictoryPanel")},
+        {"nextBtnLevelCompletionPanel", ref("UI/LevelCompletePanel/NextBtn")},
+        {"objectivePanel", ref("UI/ObjectivePanel")},
+        {"timeBonus", ref("UI/LevelCompletePanel/TimeBonus")},
+        {"levelCompletion", ref("UI/LevelCompletePanel/LevelCompletion")},
+        {"timerText", ref("UI/HUD/Timer")},
+        {"coinsCollected", ref("UI/LevelCompletePanel/Coins")},
+        {"startingCamera", refs(start_paths)},
+        {"followCamera", ref("Cameras/Follow")},
+        {"threeTwoOne", ref("UI/ThreeTwoOne")},
+        {"speedText", ref("UI/HUD/Speed")},
+        {"controlsButtons", ref("UI/HUD/Controls")},
         {"Skybox_mat1", "Skybox_mat1"},
         {"Skybox_mat2", "Skybox_mat2"},
         {"Skybox_mat3", "Skybox_mat3"},
-        {"adLoadingPanel", "UI/AdLoadingPanel"},
-        {"loadingPanel", "UI/LoadingPanel"},
-        {"virtualCam1", "Cameras/VirtualCam1"},
-        {"virtualCam2", "Cameras/VirtualCam2"},
-        {"virtualCam1Level4", "Cameras/VirtualCam1Level4"},
-        {"virtualCamsLevel25", "Cameras/VirtualCamsLevel25"},
-        {"selectedVehicleDollyTrackLevel1", "DollyTrackLevel1"},
-        {"cutSceneCar1Level3", "Props/CutSceneCar1Level3"},
-        {"cutSceneCar2Level3", "Props/CutSceneCar2Level3"},
-        {"dollyTackSpaceShip2Lvl27", "Props/SpaceShip2Lvl27"},
-        {"spaceShip2SmokeEffectLvl27", "Props/SmokeLvl27"},
-        {"drivingCanvas", "UI/DrivingCanvas"},
-        {"level1Timeline", intro_path("Timeline", 0)},
-        {"level2Timeline", intro_path("Timeline", 1)},
-        {"level3Timeline", intro_path("Timeline", 2)},
-        {"level4Timeline", intro_path("Timeline", 3)},
-        {"level26Timeline", intro_path("Timeline", 25)},
-        {"level27Timeline", intro_path("Timeline", 26)},
-        {"level1CutSceneSound", intro_path("Sound", 0)},
-        {"level2CutSceneSound", intro_path("Sound", 1)},
-        {"level3CutSceneSound", intro_path("Sound", 2)},
-        {"level4CutSceneSound", intro_path("Sound", 3)},
-        {"level26CutSceneSound", intro_path("Sound", 25)},
-        {"level27CutSceneSound", intro_path("Sound", 26)},
-        {"cameraLevelCompleteReward", "Cameras/RewardCamera"},
-        {"particleSystemLevelCompleteReward", "RewardParticles"},
+        {"adLoadingPanel", ref("UI/AdLoadingPanel")},
+        {"loadingPanel", ref("UI/LoadingPanel")},
+        {"virtualCam1", ref("Cameras/VirtualCam1")},
+        {"virtualCam2", ref("Cameras/VirtualCam2")},
+        {"virtualCam1Level4", ref("Cameras/VirtualCam1Level4")},
+        {"virtualCamsLevel25", ref("Cameras/VirtualCamsLevel25")},
+        {"selectedVehicleDollyTrackLevel1", ref("DollyTrackLevel1")},
+        {"cutSceneCar1Level3", ref("Props/CutSceneCar1Level3")},
+        {"cutSceneCar2Level3", ref("Props/CutSceneCar2Level3")},
+        {"dollyTackSpaceShip2Lvl27", ref("Props/SpaceShip2Lvl27")},
+        {"spaceShip2SmokeEffectLvl27", ref("Props/SmokeLvl27")},
+        {"drivingCanvas", ref("UI/DrivingCanvas")},
+        {"level1Timeline", ref(timeline(0))},
+        {"level2Timeline", ref(timeline(1))},
+        {"level3Timeline", ref(timeline(2))},
+        {"level4Timeline", ref(timeline(3))},
+        {"level26Timeline", ref(timeline(25))},
+        {"level27Timeline", ref(timeline(26))},
+        {"level1CutSceneSound", ref(cut_sound(0))},
+        {"level2CutSceneSound", ref(cut_sound(1))},
+        {"level3CutSceneSound", ref(cut_sound(2))},
+        {"level4CutSceneSound", ref(cut_sound(3))},
+        {"level26CutSceneSound", ref(cut_sound(25))},
+        {"level27CutSceneSound", ref(cut_sound(26))},
+        {"cameraLevelCompleteReward", ref("Cameras/RewardCamera")},
+        {"particleSystemLevelCompleteReward", ref("RewardParticles")},
     };
-    Json game = node("Game", {comp("GameManager", game_fields)});
-    game["rotation"] = {10, 0, 20};
 
-    Json track =
-        node("DollyTrackLevel1",
-             {comp("DollyTrack", {{"points", {{0, 1, 0}, {0, 1, 100}}}, {"smooth", false}})});
-    Json props =
-        node("Props", Json::array(),
-             {node("CutSceneCar1Level3", {comp("Animator", {{"states", {state("Drive")}}})}),
-              node("CutSceneCar2Level3", {comp("Animator", {{"states", {state("Drive")}}})}),
-              node("SpaceShip2Lvl27", {comp("DollyCart", Json::object(), false)}),
-              inactive(node("SmokeLvl27"))});
-
-    Json objects = Json::array(
-        {ground, game,
-         node("Environment",
-              {comp("Environment", {{"skybox", {{"shader", "skybox"}, {"stars", 1}}}})}),
-         node("Levels", Json::array(), levels), node("SpawnPoints", Json::array(), spawns),
-         node("Cars", Json::array(), cars), heli,
-         node("HeliCutSceneDollyCart", {comp("DollyCart", Json::object(), false)}),
-         node("HeliLevel2", {comp("Animator", {{"states", {state("Fly")}}}, false)}), cameras,
-         track, props, node("Intro", Json::array(), intro), ui,
-         node("SkipSpots", Json::array(), {skip0, skip1}), inactive(node("RewardParticles")),
-         sound_root(o.effects_start_themselves)});
-    return {{"scene", "Mode1"}, {"objects", objects}};
+    SceneBuilder scene("Mode1");
+    scene
+        .object(ObjectBuilder("Ground")
+                    .position(0, -0.5f, 0)
+                    .component("BoxCollider", {{"size", {4000, 1, 4000}}}))
+        .object(ObjectBuilder("Game").rotation(10, 0, 20).component("GameManager", game_fields))
+        .object(ObjectBuilder("Environment")
+                    .component("Environment", {{"skybox", {{"shader", "skybox"}, {"stars", 1}}}}))
+        .object(std::move(levels))
+        .object(std::move(spawns))
+        .object(std::move(cars))
+        .object(ObjectBuilder("Heli").position(5, 20, 5))
+        .object(ObjectBuilder("HeliCutSceneDollyCart").disabled_component("DollyCart"))
+        .object(animated("HeliLevel2", {"Fly"}, false))
+        .object(std::move(cameras))
+        .object(
+            ObjectBuilder("DollyTrackLevel1")
+                .component("DollyTrack", {{"points", {{0, 1, 0}, {0, 1, 100}}}, {"smooth", false}}))
+        .object(ObjectBuilder("Props")
+                    .child(animated("CutSceneCar1Level3", {"Drive"}))
+                    .child(animated("CutSceneCar2Level3", {"Drive"}))
+                    .child(ObjectBuilder("SpaceShip2Lvl27").disabled_component("DollyCart"))
+                    .child(ObjectBuilder("SmokeLvl27").inactive()))
+        .object(std::move(intro))
+        .object(std::move(ui))
+        .object(ObjectBuilder("SkipSpots")
+                    .child(ObjectBuilder("Skip0").position(100, 1, 100).rotation(0, 45, 0))
+                    .child(ObjectBuilder("Skip1").position(200, 1, 200).rotation(0, 90, 0)))
+        .object(ObjectBuilder("RewardParticles").inactive())
+        .object(sound_root(o.effects_start_themselves));
+    return scene.json();
 }
 
 } // namespace sky::test

@@ -145,7 +145,7 @@ TEST_F(Running, HomeAndRestartSetTheTimeScaleBackBeforeTheyLeave) {
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "Mode1.json") << level_scene().dump();
     std::ofstream(dir / "MainMenu.json")
-        << R"({"scene": "MainMenu", "objects": [{"name": "Menu"}]})";
+        << content::SceneBuilder("MainMenu").object(content::ObjectBuilder("Menu")).text();
     engine.set_scene_list({{"Splash", dir / "MainMenu.json"},
                            {"MainMenu", dir / "MainMenu.json"},
                            {"Mode1", dir / "Mode1.json"}});

@@ -110,8 +110,8 @@ TEST_F(StartUp, OtherScriptsFindTheControllerAndThePlayerVehicleFromTheirOwnStar
     store().set_int(progress::keys::selected_vehicle, 1);
     nlohmann::json scene = level_scene();
     // Its start runs before the controller's: the scene's first object.
-    const nlohmann::json probe = {{"name", "Probe"}, {"components", {{{"type", "StartProbe"}}}}};
-    scene["objects"].insert(scene["objects"].begin(), probe);
+    const auto probe = content::ObjectBuilder("Probe").component("StartProbe");
+    scene["objects"].insert(scene["objects"].begin(), probe.json());
     load_json(scene.dump());
     EXPECT_EQ(StartProbe::seen_vehicle, &obj("Cars/Car1"));
 }

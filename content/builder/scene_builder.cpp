@@ -1,0 +1,140 @@
+#include "builder/scene_builder.h"
+
+#include <utility>
+
+namespace sky::content {
+
+Path Path::operator/(std::string_view name) const {
+    std::string p = path_;
+    p += '/';
+    p += name;
+    return Path(std::move(p));
+}
+
+Json ref(const Path& path) {
+    return path.str();
+}
+
+Json no_ref() {
+    return nullptr;
+}
+
+Json refs(const std::vector<Path>& paths) {
+    Json out = Json::array();
+    for (const Path& p : paths)
+        out.push_back(p.str());
+    return out;
+}
+
+Json template_ref(std::string_view name) {
+    return std::string(name);
+}
+
+Json binding(const Path& target, std::string_view component, std::string_view op) {
+    return {
+        {"target", target.str()}, {"component", std::string(component)}, {"op", std::string(op)}};
+}
+
+Json binding(const Path& target, std::string_view component, std::string_view op, Json arg) {
+    Json b = binding(target, component, op);
+    b["arg"] = std::move(arg);
+    return b;
+}
+
+ObjectBuilder::ObjectBuilder(std::string name) {
+    j_["name"] = std::move(name);
+}
+
+ObjectBuilder& ObjectBuilder::name(std::string n) {
+    j_["name"] = std::move(n);
+    return *this;
+}
+
+ObjectBuilder& ObjectBuilder::tag(std::string t) {
+    j_["tag"] = std::move(t);
+    return *this;
+}
+
+ObjectBuilder& ObjectBuilder::layer(int l) {
+    j_["layer"] = l;
+    return *this;
+}
+
+ObjectBuilder& ObjectBuilder::active(bool a) {
+    j_["active"] = a;
+    return *this;
+}
+
+ObjectBuilder& ObjectBuilder::position(float x, float y, float z) {
+    j_["position"] = {x, y, z};
+    return *this;
+}
+
+ObjectBuilder& ObjectBuilder::rotation(float x, float y, float z) {
+    j_["rotation"] = {x, y, z};
+    return *this;
+}
+
+ObjectBuilder& ObjectBuilder::rotation(float x, float y, float z, float w) {
+    j_["rotation"] = {x, y, z, w};
+    return *this;
+}
+
+ObjectBuilder& ObjectBuilder::scale(float x, float y, float z) {
+    j_["scale"] = {x, y, z};
+    return *this;
+}
+
+ObjectBuilder& ObjectBuilder::component(std::string type, Json fields, bool enabled) {
+    Json c = {{"type", std::move(type)}};
+    if (!fields.empty()) c["fields"] = std::move(fields);
+    if (!enabled) c["enabled"] = false;
+    j_["components"].push_back(std::move(c));
+    return *this;
+}
+
+ObjectBuilder& ObjectBuilder::child(const ObjectBuilder& c) {
+    j_["children"].push_back(c.j_);
+    return *this;
+}
+
+ObjectBuilder& ObjectBuilder::child(ObjectBuilder&& c) {
+    j_["children"].push_back(std::move(c.j_));
+    return *this;
+}
+
+ObjectBuilder& ObjectBuilder::children(const std::vector<ObjectBuilder>& cs) {
+    for (const ObjectBuilder& c : cs)
+        child(c);
+    return *this;
+}
+
+const std::string& ObjectBuilder::name() const {
+    return j_["name"].get_ref<const std::string&>();
+}
+
+SceneBuilder::SceneBuilder(std::string name) {
+    j_["scene"] = std::move(name);
+    j_["objects"] = Json::array();
+}
+
+SceneBuilder& SceneBuilder::object(const ObjectBuilder& o) {
+    j_["objects"].push_back(o.json());
+    return *this;
+}
+
+SceneBuilder& SceneBuilder::object(ObjectBuilder&& o) {
+    j_["objects"].push_back(std::move(o.j_));
+    return *this;
+}
+
+SceneBuilder& SceneBuilder::templ(const ObjectBuilder& o) {
+    j_["templates"].push_back(o.json());
+    return *this;
+}
+
+const std::string& SceneBuilder::name() const {
+    return j_["scene"].get_ref<const std::string&>();
+}
+
+} // namespace sky::content
