@@ -5,6 +5,7 @@
 #include "platform/core/core_types.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/log_capture.h"
 #include "platform/core/reflect.h"
 
 #include <gmock/gmock.h>
@@ -58,23 +59,6 @@ public:
     void input() override { journal().push_back("system.input"); }
     void physics_step(double) override { journal().push_back("system.physics_step"); }
     void render() override { journal().push_back("system.render"); }
-};
-
-/// Captures warnings and errors of the debug log.
-class LogCapture {
-public:
-    LogCapture() {
-        log::set_sink([this](log::Level l, std::string_view text) {
-            if (l >= log::Level::warn) lines.emplace_back(text);
-        });
-    }
-    ~LogCapture() { log::set_sink(nullptr); }
-    bool contains(std::string_view part) const {
-        for (auto& l : lines)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> lines;
 };
 
 class SceneFixture : public ::testing::Test {

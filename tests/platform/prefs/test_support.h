@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for the preference store tests: a scratch folder and a log capture.
 
-#include "platform/core/log.h"
+#include "platform/core/log_capture.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace sky::prefs::test {
@@ -33,26 +32,7 @@ private:
     std::filesystem::path path_;
 };
 
-/// Collects every log line written while it exists.
-class LogCapture {
-public:
-    LogCapture() {
-        log::set_sink([this](log::Level level, std::string_view text) {
-            lines_.emplace_back(level, std::string(text));
-        });
-    }
-    ~LogCapture() { log::set_sink(nullptr); }
-    std::vector<std::string> at(log::Level level) const {
-        std::vector<std::string> out;
-        for (const auto& [l, text] : lines_)
-            if (l == level) out.push_back(text);
-        return out;
-    }
-    void clear() { lines_.clear(); }
-
-private:
-    std::vector<std::pair<log::Level, std::string>> lines_;
-};
+using sky::test::LogCapture;
 
 inline std::string read_file(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
