@@ -1,7 +1,6 @@
 // The headless driver, in process and through the real executable.
 
-#include "app/driver.h"
-#include "app/game.h"
+#include "app/driver_fixture.h"
 #include "platform/core/log.h"
 #include "platform/prefs/store.h"
 
@@ -15,49 +14,16 @@
 
 using namespace sky;
 using namespace sky::app;
+using namespace sky::test;
 using Json = nlohmann::json;
 
 namespace {
 
 const std::string fixtures = SKYWAY_TEST_FIXTURES;
 
-class DriverTest : public ::testing::Test {
+class DriverTest : public DriverFixture {
 protected:
-    void boot(const std::string& scene) {
-        Options o;
-        o.headless = true;
-        o.drive = true;
-        o.scene = scene;
-        o.data_dir = dir / "data";
-        game = std::make_unique<Game>(o);
-        Status s = game->boot();
-        ASSERT_TRUE(s.ok()) << s.error().message;
-        driver = std::make_unique<Driver>(*game);
-    }
-    Json ask(const std::string& line) { return Json::parse(driver->handle_line(line)); }
-    Json ok(const std::string& line) {
-        Json a = ask(line);
-        EXPECT_TRUE(a["ok"].get<bool>()) << line << " -> " << a.dump();
-        return a;
-    }
-    std::string error(const std::string& line) {
-        Json a = ask(line);
-        EXPECT_FALSE(a["ok"].get<bool>()) << line << " -> " << a.dump();
-        return a.value("error", "");
-    }
-    void TearDown() override {
-        driver.reset();
-        game.reset();
-        prefs::install(nullptr);
-        std::filesystem::remove_all(dir);
-    }
-
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("skyway_driver_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::unique_ptr<Game> game;
-    std::unique_ptr<Driver> driver;
+    void boot(const std::string& scene) { DriverFixture::boot(driving(scene)); }
 };
 
 constexpr const char* finished_field =
@@ -167,39 +133,15 @@ TEST_F(DriverTest, MalformedAndUnknownCommandsGetAnErrorAndTheSessionGoesOn) {
 
 // ---- through the executable ----
 
-namespace {
-struct ExeRun {
-    int code;
-    std::string out;
-};
-
-ExeRun run(const std::string& args, const std::string& input = "") {
-    // ctest runs the cases of this file in parallel processes: one input file each.
-    static int n = 0;
-    const auto in = std::filesystem::temp_directory_path() /
-                    ("skyway_driver_test_input_" + std::to_string(getpid()) + "_" +
-                     std::to_string(n++) + ".txt");
-    std::ofstream(in) << input;
-    const std::string cmd = std::string(SKYWAY_BINARY) + " " + args + " < " + in.string() + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p))
-        out.append(buf.data(), n);
-    const int status = pclose(p);
-    std::filesystem::remove(in);
-    return {WEXITSTATUS(status), out};
-}
-} // namespace
-
 TEST(SkywayExecutable, DrivesAHeadlessRunOverStdio) {
     const auto data = std::filesystem::temp_directory_path() /
                       ("skyway_exe_test_data_" + std::to_string(getpid()));
-    ExeRun r = run("--headless --drive --data-dir " + data.string() + " --scene " + fixtures +
-                       "/driver/waits.json",
-                   "{\"cmd\":\"step\",\"frames\":120}\n"
-                   "garbage\n" +
-                       std::string(finished_field) + "\n{\"cmd\":\"quit\"}\n{\"cmd\":\"scene\"}\n");
+    ExeRun r =
+        run_exe("--headless --drive --data-dir " + data.string() + " --scene " + fixtures +
+                    "/driver/waits.json",
+                "{\"cmd\":\"step\",\"frames\":120}\n"
+                "garbage\n" +
+                    std::string(finished_field) + "\n{\"cmd\":\"quit\"}\n{\"cmd\":\"scene\"}\n");
     EXPECT_EQ(r.code, 0) << r.out;
     std::istringstream lines(r.out);
     std::vector<Json> answers;
@@ -213,7 +155,7 @@ TEST(SkywayExecutable, DrivesAHeadlessRunOverStdio) {
 }
 
 TEST(SkywayExecutable, RefusesABadSceneFileWithOneClearMessage) {
-    ExeRun r = run("--headless --frames 1 --scene " + fixtures + "/driver/bad_field.json");
+    ExeRun r = run_exe("--headless --frames 1 --scene " + fixtures + "/driver/bad_field.json");
     EXPECT_NE(r.code, 0);
     EXPECT_THAT(r.out, ::testing::HasSubstr("bad_field.json"));
     EXPECT_THAT(r.out, ::testing::HasSubstr("object 'Canvas/Go'"));
@@ -221,7 +163,7 @@ TEST(SkywayExecutable, RefusesABadSceneFileWithOneClearMessage) {
 }
 
 TEST(SkywayExecutable, HelpListsTheOptionsAndAWindowRunSaysWhatItNeeds) {
-    ExeRun help = run("--help");
+    ExeRun help = run_exe("--help");
     EXPECT_EQ(help.code, 0);
     for (const char* opt :
          {"--headless", "--drive", "--data-dir", "--device-memory-mb", "--offline", "--ads",
@@ -232,13 +174,13 @@ TEST(SkywayExecutable, HelpListsTheOptionsAndAWindowRunSaysWhatItNeeds) {
                       ("skyway_exe_test_window_" + std::to_string(getpid()));
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ExeRun window = run("--frames 1 --data-dir " + data.string());
+    ExeRun window = run_exe("--frames 1 --data-dir " + data.string());
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("SDL_AUDIODRIVER");
     std::filesystem::remove_all(data);
     EXPECT_EQ(window.code, 0) << window.out;
     EXPECT_THAT(window.out, ::testing::HasSubstr("the game runs headless"));
-    ExeRun bad = run("--headless --frames nope");
+    ExeRun bad = run_exe("--headless --frames nope");
     EXPECT_EQ(bad.code, 2);
 }
 
@@ -246,8 +188,8 @@ TEST(SkywayExecutable, RunsTheGeneratedScenesHeadless) {
     const auto data = std::filesystem::temp_directory_path() /
                       ("skyway_exe_test_data2_" + std::to_string(getpid()));
     for (const char* scene : {"0", "MainMenu", "Mode1", "\"Test Scene 1\""}) {
-        ExeRun r = run(std::string("--headless --frames 30 --data-dir ") + data.string() +
-                       " --scene " + scene);
+        ExeRun r = run_exe(std::string("--headless --frames 30 --data-dir ") + data.string() +
+                           " --scene " + scene);
         EXPECT_EQ(r.code, 0) << scene << ": " << r.out;
     }
     std::filesystem::remove_all(data);

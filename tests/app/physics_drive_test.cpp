@@ -2,12 +2,11 @@
 // speed on all four wheels, jumps the gap and lands; and the same input gives the same poses,
 // step for step, in every build.
 
-#include "app/driver.h"
+#include "app/driver_fixture.h"
 #include "app/driver_physics.h"
 #include "app/driver_window.h"
-#include "app/game.h"
 #include "app/options.h"
-#include "platform/prefs/store.h"
+#include "gen/test_track.h"
 
 #include <array>
 #include <cstdio>
@@ -20,14 +19,18 @@
 
 using namespace sky;
 using namespace sky::app;
+using namespace sky::test;
 using Json = nlohmann::json;
 
 namespace {
 
-// The track's measures (content/gen/test_track.h).
-constexpr float deck = 20, ramp_start = 400, lip_z = 430, lip_y = 25, landing_start = 450;
+// The track's measures, as the generator builds it.
+using content::track::deck;
+using content::track::landing_start;
+constexpr float ramp_start = content::track::straight_end, lip_z = content::track::ramp_end,
+                lip_y = deck + content::track::ramp_rise;
 
-class PhysicsDrive : public ::testing::Test {
+class PhysicsDrive : public DriverFixture {
 protected:
     void boot() {
         // The options of `skyway --headless --drive --scene "Test Scene 1"`.
@@ -36,17 +39,10 @@ protected:
                               "Test Scene 1", "--data-dir", data.c_str()};
         ParsedOptions parsed = parse_options(7, argv);
         ASSERT_FALSE(parsed.exit_code);
-        game = std::make_unique<Game>(parsed.options);
-        Status s = game->boot();
-        ASSERT_TRUE(s.ok()) << s.error().message;
-        driver = std::make_unique<Driver>(*game);
+        DriverFixture::boot(parsed.options);
+        if (!driver) return;
         add_physics_commands(*driver);
         add_window_commands(*driver);
-    }
-    Json ok(const std::string& line) {
-        Json a = Json::parse(driver->handle_line(line));
-        EXPECT_TRUE(a["ok"].get<bool>()) << line << " -> " << a.dump();
-        return a;
     }
     void button(const char* name, bool down) {
         ok(std::string(R"({"cmd":"button","name":")") + name + R"(","down":)" +
@@ -78,18 +74,6 @@ protected:
         }
         return hashes;
     }
-    void TearDown() override {
-        driver.reset();
-        game.reset();
-        prefs::install(nullptr);
-        std::filesystem::remove_all(dir);
-    }
-
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("skyway_physics_drive_" + std::to_string(getpid()) + "_" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::unique_ptr<Game> game;
-    std::unique_ptr<Driver> driver;
 };
 
 struct Sample {
@@ -139,7 +123,9 @@ TEST_F(PhysicsDrive, WithGasHeldTheCarReachesASteadySpeedJumpsTheGapAndLands) {
 
     // On the flat, over the checkpoint, the coins and the pad on the road: four wheels down.
     for (const Sample& s : run)
-        if (s.z > 5 && s.z < ramp_start - 5) ASSERT_TRUE(s.all()) << "at z = " << s.z;
+        if (s.z > 5 && s.z < ramp_start - 5) {
+            ASSERT_TRUE(s.all()) << "at z = " << s.z;
+        }
 
     // A steady speed near the top speed (120 km/h) well before the ramp.
     const auto at = [&](double t) { return run[static_cast<size_t>(t * 60) - 1]; };
@@ -257,26 +243,6 @@ TEST_F(PhysicsDrive, TheSameInputGivesTheSamePosesEveryRunAndInEveryBuild) {
     }
 }
 
-namespace {
-std::string run_exe(const std::string& args, const std::string& input) {
-    static int n = 0;
-    const auto in = std::filesystem::temp_directory_path() /
-                    ("skyway_physics_drive_input_" + std::to_string(getpid()) + "_" +
-                     std::to_string(n++) + ".txt");
-    std::ofstream(in) << input;
-    const std::string cmd =
-        std::string(SKYWAY_BINARY) + " " + args + " < " + in.string() + " 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (size_t k = fread(buf.data(), 1, buf.size(), p))
-        out.append(buf.data(), k);
-    pclose(p);
-    std::filesystem::remove(in);
-    return out;
-}
-} // namespace
-
 TEST(PhysicsDriveExecutable, GasHeldOverStdioDrivesTheCarAndBadCommandsGetClearErrors) {
     const auto data =
         std::filesystem::temp_directory_path() / ("skyway_physics_exe_" + std::to_string(getpid()));
@@ -297,7 +263,9 @@ TEST(PhysicsDriveExecutable, GasHeldOverStdioDrivesTheCarAndBadCommandsGetClearE
                 R"({"cmd":"body","path":"Track"})"
                 "\n"
                 R"({"cmd":"gravity","set":[0,-5.81,0]})"
-                "\n");
+                "\n",
+                Stderr::drop)
+            .out;
     std::filesystem::remove_all(data);
     std::vector<Json> a;
     std::istringstream lines(out);

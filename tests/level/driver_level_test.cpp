@@ -2,10 +2,8 @@
 // drive the game: the objective panel's play button, pause, resume, restart and home, the timer
 // and the panels.
 
-#include "app/driver.h"
-#include "app/game.h"
+#include "app/driver_fixture.h"
 #include "level/level_scene.h"
-#include "platform/prefs/store.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -13,42 +11,26 @@
 
 using namespace sky;
 using namespace sky::app;
+using namespace sky::test;
 using Json = nlohmann::json;
 
 namespace {
 
-class DrivenLevel : public ::testing::Test {
+class DrivenLevel : public DriverFixture {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "Mode1.json") << test::level_scene().dump();
         std::ofstream(dir / "MainMenu.json")
             << content::SceneBuilder("MainMenu").object(content::ObjectBuilder("Menu")).text();
-        Options o;
-        o.headless = true;
-        o.drive = true;
-        o.scene = (dir / "MainMenu.json").string();
-        o.data_dir = dir / "data";
+        Options o = driving((dir / "MainMenu.json").string());
         o.device_memory_mb = 4096;
-        game = std::make_unique<Game>(o);
-        Status s = game->boot();
-        ASSERT_TRUE(s.ok()) << s.error().message;
+        boot(o);
+        if (!driver) return;
         // The scene list with this fixture in the gameplay scene's place.
         game->engine().set_scene_list({{"Splash", dir / "MainMenu.json"},
                                        {"MainMenu", dir / "MainMenu.json"},
                                        {"Mode1", dir / "Mode1.json"}});
-        driver = std::make_unique<Driver>(*game);
-    }
-    void TearDown() override {
-        driver.reset();
-        game.reset();
-        prefs::install(nullptr);
-        std::filesystem::remove_all(dir);
-    }
-    Json ok(const std::string& line) {
-        Json a = Json::parse(driver->handle_line(line));
-        EXPECT_TRUE(a["ok"].get<bool>()) << line << " -> " << a.dump();
-        return a;
     }
     bool shown(const std::string& path) {
         return ok(R"({"cmd":"object","path":")" + path + R"("})")["activeInHierarchy"].get<bool>();
@@ -62,12 +44,6 @@ protected:
     double time_scale() { return ok(R"({"cmd":"time"})")["timeScale"]; }
     void click(const std::string& path) { ok(R"({"cmd":"click","path":")" + path + R"("})"); }
     void step(double seconds) { ok(R"({"cmd":"step","seconds":)" + std::to_string(seconds) + "}"); }
-
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("skyway_driven_level_" + std::to_string(getpid()) + "_" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::unique_ptr<Game> game;
-    std::unique_ptr<Driver> driver;
 };
 
 } // namespace
