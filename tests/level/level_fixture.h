@@ -92,10 +92,6 @@ protected:
     /// has arrived.
     void answer_rewarded(const Answer& how) {
         for (int i = 0; i < 10; ++i) {
-            std::cerr << "iter " << i << " canShow " << ads::AdsManager::Instance->_canShowRewarded
-                      << " cover " << cover_on() << " pl "
-                      << ads::AdsManager::Instance->_primaryRewardedLoaded << " sl "
-                      << ads::AdsManager::Instance->_secondaryRewardedLoaded << "\n";
             if (waiting(Op::show_placement)) return deliver_newest(Op::show_placement, how);
             if (waiting(Op::show_rewarded)) return deliver_newest(Op::show_rewarded, how);
             if (waiting(Op::load_placement))
