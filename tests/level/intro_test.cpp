@@ -197,18 +197,32 @@ TEST_F(Intro, TheTwentySixthLevelShowsTheCarAfterTwelveSecondsAndItsSkipOnlyBrin
 }
 
 TEST_F(Intro, SkippingTheFirstLevelsCutSceneGivesTheCarAtOnceButTheIntroRunsOn) {
-    play(0);
-    press_play();
-    seconds(5);
-    press("UI/HUD/SkipBtn");
-    EXPECT_TRUE(handed_over(0));
-    expect_pose(car().transform(), Vec3(100, 1, 100), math::euler(0, 45, 0));
-    EXPECT_FALSE(cart().enabled());
-    EXPECT_FALSE(active("Intro/Timeline0"));
-    EXPECT_FALSE(active("Intro/Sound0"));
-    EXPECT_TRUE(adjuster().enabled());
-    seconds(5); // 10 s after play the intro's second step still runs
-    EXPECT_TRUE(cart().enabled());
+    // Before the dolly ride starts (10 s after play) and during it.
+    for (const double skip_at : {5.0, 12.0}) {
+        SCOPED_TRACE("skipped " + std::to_string(skip_at) + " s after play");
+        play(0);
+        press_play();
+        seconds(skip_at);
+        const bool riding = skip_at > 10;
+        ASSERT_EQ(cart().enabled(), riding);
+        press("UI/HUD/SkipBtn");
+        EXPECT_TRUE(handed_over(0));
+        expect_pose(car().transform(), Vec3(100, 1, 100), math::euler(0, 45, 0));
+        EXPECT_FALSE(cart().enabled()) << "the skip stops the ride";
+        EXPECT_FALSE(active("Intro/Timeline0"));
+        EXPECT_FALSE(active("Intro/Sound0"));
+        EXPECT_TRUE(adjuster().enabled());
+        if (!riding) {
+            seconds(10 - skip_at); // 10 s after play the intro's second step still runs
+            EXPECT_TRUE(cart().enabled());
+        } else {
+            // 22.25 s after play its hand-over step still brakes the car to the track.
+            seconds(22.25 - skip_at - 1 / 60.0);
+            EXPECT_FALSE(track().yandxVelocityZero);
+            step(1);
+            EXPECT_TRUE(track().yandxVelocityZero);
+        }
+    }
 }
 
 TEST_F(Intro, SkippingTheSecondLevelsCutSceneLeavesTheHelicopter) {
