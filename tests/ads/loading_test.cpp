@@ -135,13 +135,21 @@ TEST_F(Loading, TheSplashIsCalledOnlyWhileItsLoadIsNotStarted) {
 }
 
 TEST_F(Loading, WithoutASplashTheEndOfTheChainDoesNothing) {
-    set_memory(1025);
+    set_memory(1025); // one interstitial unit: its answer ends the chain
     service();
     engine.destroy(*engine.find_path("Controllers"));
     step();
+    ASSERT_EQ(ads::splash().get(), nullptr) << "the destroyed splash reads as absent";
     start_networks();
+    LogCapture log;
     deliver(Op::load_interstitial, "interstitial-0", fill);
-    EXPECT_EQ(ads::AdsManager::Instance->_loadIndex, 1);
+    run_for(1);
+    EXPECT_EQ(ads::AdsManager::Instance->_loadIndex, 1) << "the chain is through";
+    EXPECT_FALSE(waiting(Op::load_interstitial)) << "and starts over nowhere";
+    EXPECT_TRUE(entries("splash.").empty());
+    EXPECT_FALSE(engine.scene_change_pending());
+    EXPECT_EQ(engine.active_scene().name(), "Splash") << "no scene is loaded in its place";
+    EXPECT_TRUE(log.lines.empty()) << ::testing::PrintToString(log.lines);
 }
 
 namespace {
