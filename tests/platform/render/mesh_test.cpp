@@ -3,9 +3,12 @@
 
 #include "platform/render/mesh.h"
 
+#include <array>
 #include <cmath>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
 
 using namespace sky;
 
@@ -17,24 +20,56 @@ bool has_vertex_near(const Mesh& m, Vec3 p, float tol = 1e-3f) {
     return false;
 }
 
-TEST(MeshTest, EveryKindIsClosedUnderItsIndicesWithUnitNormalsAndOutwardWinding) {
-    const std::vector<MeshSpec> specs = {
-        {"box", {1, 2, 3}},
-        {"wedge", {2, 1, 4}},
-        {"cylinder", {1, 2, 1}},
-        {"cone", {1, 2, 1}},
-        {"sphere", {2, 2, 2}},
-        {"quad", {10, 1, 10}},
-        {"road", {8, 0.5f, 20}},
-        {"ramp", {8, 3, 12}},
-        {"curve", {8, 0.5f, 1}, {20, 90, 16, 0}},
-        {"curve", {8, 0.5f, 1}, {20, -45, 8, 0}},
-        {"loop", {6, 0.5f, 1}, {10, 0, 48, 0}},
-        {"car_body", {1.8f, 1.3f, 4}},
-        {"wheel", {0.3f, 0.7f, 0.7f}},
-        {"coin", {1, 1, 0.1f}},
+/// Edges of `m` that do not have exactly one partner running the other way round, vertices
+/// welded by position (the faces of a shape keep their own vertices for their own normals), named
+/// by their ends in tenths of a millimetre. A closed surface with every triangle wound the same
+/// way has none.
+std::vector<std::string> open_edges(const Mesh& m) {
+    const auto key = [&](uint32_t i) {
+        const Vec3 p = glm::round(m.vertices[i].position * 1e4f);
+        return std::array<long, 3>{long(p.x), long(p.y), long(p.z)};
     };
-    for (const MeshSpec& s : specs) {
+    std::map<std::pair<std::array<long, 3>, std::array<long, 3>>, int> edges;
+    for (size_t t = 0; t < m.indices.size(); t += 3)
+        for (int e = 0; e < 3; ++e)
+            ++edges[{key(m.indices[t + e]), key(m.indices[t + (e + 1) % 3])}];
+    std::vector<std::string> open;
+    for (const auto& [edge, n] : edges) {
+        const auto back = edges.find({edge.second, edge.first});
+        if (n != 1 || back == edges.end() || back->second != 1) {
+            const auto& [a, b] = edge;
+            open.push_back("(" + std::to_string(a[0]) + " " + std::to_string(a[1]) + " " +
+                           std::to_string(a[2]) + ")-(" + std::to_string(b[0]) + " " +
+                           std::to_string(b[1]) + " " + std::to_string(b[2]) + ") x" +
+                           std::to_string(n));
+        }
+    }
+    return open;
+}
+
+TEST(MeshTest, EveryKindIsClosedUnderItsIndicesWithUnitNormalsAndOutwardWinding) {
+    // Every kind but the flat quad is a closed solid.
+    struct Case {
+        MeshSpec shape;
+        bool closed = true;
+    };
+    const Case cases[] = {
+        {{"box", {1, 2, 3}}},
+        {{"wedge", {2, 1, 4}}},
+        {{"cylinder", {1, 2, 1}}},
+        {{"cone", {1, 2, 1}}},
+        {{"sphere", {2, 2, 2}}},
+        {{"quad", {10, 1, 10}}, false},
+        {{"road", {8, 0.5f, 20}}},
+        {{"ramp", {8, 3, 12}}},
+        {{"curve", {8, 0.5f, 1}, {20, 90, 16, 0}}},
+        {{"curve", {8, 0.5f, 1}, {20, -45, 8, 0}}},
+        {{"loop", {6, 0.5f, 1}, {10, 0, 48, 0}}},
+        {{"car_body", {1.8f, 1.3f, 4}}},
+        {{"wheel", {0.3f, 0.7f, 0.7f}}},
+        {{"coin", {1, 1, 0.1f}}},
+    };
+    for (const auto& [s, closed] : cases) {
         SCOPED_TRACE(s.kind);
         auto r = generate_mesh(s);
         ASSERT_TRUE(r.ok()) << r.error().message;
@@ -57,6 +92,19 @@ TEST(MeshTest, EveryKindIsClosedUnderItsIndicesWithUnitNormalsAndOutwardWinding)
             ASSERT_NEAR(glm::length(v.normal), 1, 1e-3f);
             ASSERT_TRUE(std::isfinite(v.uv.x) && std::isfinite(v.uv.y));
         }
+        const std::vector<std::string> open = open_edges(m);
+        if (closed) {
+            EXPECT_TRUE(open.empty()) << open.size() << " open edges, first " << open[0];
+            // Closed and wound one way, it encloses a positive volume only if that way is out.
+            double volume = 0;
+            for (size_t t = 0; t < m.indices.size(); t += 3)
+                volume += glm::dot(m.vertices[m.indices[t]].position,
+                                   glm::cross(m.vertices[m.indices[t + 1]].position,
+                                              m.vertices[m.indices[t + 2]].position)) /
+                          6;
+            EXPECT_GT(volume, 0) << "the faces turn outwards";
+        } else
+            EXPECT_EQ(open.size(), 4u) << "a flat quad's edges are its border";
     }
 }
 
