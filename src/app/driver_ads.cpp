@@ -65,32 +65,34 @@ Json service_json(const ads::AdsManager& m, const std::vector<adnet::Creative>& 
 } // namespace
 
 void add_ads_commands(Driver& driver) {
-    driver.add_command("events", [](const Json&) {
-        return Json{{"events", telemetry::current().events()}};
-    });
+    driver.add_command("events", "the analytics event names logged so far, in order",
+                       [](const Json&) {
+                           return Json{{"events", telemetry::current().events()}};
+                       });
 
-    driver.add_command("ads", [](const Json& cmd) {
+    const char* ads_help = "the ad service and the networks' state; sets \"profile\" and "
+                           "\"playerCloses\"; \"close\" closes the full-screen ad";
+    driver.add_command("ads", ads_help, [](const Json& cmd) {
         adnet::primary::Network& primary = adnet::primary_network();
         adnet::secondary::Network& secondary = adnet::secondary_network();
         if (cmd.contains("profile")) {
-            const Json& p = cmd["profile"];
-            if (!p.is_string()) throw DriverError("\"profile\" must be a text");
-            auto profile = adnet::profile_named(p.get<std::string>());
+            const std::string p = Driver::text_arg(cmd, "profile", "a profile name");
+            auto profile = adnet::profile_named(p);
             if (!profile || profile->manual)
-                throw DriverError("unknown ads profile '" + p.get<std::string>() +
-                                  "' (always, never, flaky or slow)");
+                throw DriverError("unknown ads profile '" + p + "' (always, never, flaky or slow)");
             primary.set_profile(*profile);
             secondary.set_profile(*profile);
         }
         if (cmd.contains("playerCloses")) {
-            const Json& p = cmd["playerCloses"];
-            if (!p.is_boolean()) throw DriverError("\"playerCloses\" must be true or false");
-            primary.set_player_closes(p.get<bool>());
-            secondary.set_player_closes(p.get<bool>());
+            const bool p = Driver::bool_arg(cmd, "playerCloses", false);
+            primary.set_player_closes(p);
+            secondary.set_player_closes(p);
         }
         Json closed;
         if (cmd.contains("close")) {
-            if (cmd["close"] != true) throw DriverError("\"close\" must be true");
+            if (const Json& v = cmd["close"]; v != true)
+                throw DriverError("\"close\": expected true, got " +
+                                  (v.is_boolean() ? v.dump() : detail::json_kind(v)));
             auto c = AdOverlay::current().click_close(ui::screen_size());
             if (!c) throw DriverError(c.error().message);
             const AdOverlay::Closed& x = c.value();

@@ -1,9 +1,6 @@
 // skyway: the game. See --help.
 
 #include "app/driver.h"
-#include "app/driver_ads.h"
-#include "app/driver_physics.h"
-#include "app/driver_window.h"
 #include "app/game.h"
 #include "app/options.h"
 #include "app/window.h"
@@ -40,9 +37,7 @@ int main(int argc, char** argv) {
 
     auto drive = [](Game& game) {
         Driver driver(game);
-        add_ads_commands(driver);
-        add_window_commands(driver);
-        add_physics_commands(driver);
+        add_subsystem_commands(driver);
         return driver.run(std::cin, std::cout);
     };
     if (!o.headless) return run_window(o, g_stop, drive);

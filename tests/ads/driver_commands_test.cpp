@@ -148,7 +148,7 @@ TEST_F(DriverAds, ClosesTheFullScreenAdWithItsCloseButtonAsThePlayerWould) {
     EXPECT_EQ(ok(R"({"cmd":"ads"})")["playerCloses"], false) << "driven: the profile closes ads";
     EXPECT_NE(error(R"({"cmd":"ads","close":true})").find("no full-screen ad is up"),
               std::string::npos);
-    EXPECT_NE(error(R"({"cmd":"ads","close":false})").find("\"close\" must be true"),
+    EXPECT_NE(error(R"({"cmd":"ads","close":false})").find("\"close\": expected true, got false"),
               std::string::npos);
     EXPECT_NE(error(R"({"cmd":"ads","playerCloses":1})").find("\"playerCloses\""),
               std::string::npos);

@@ -23,7 +23,7 @@ class DriverFixture : public ::testing::Test {
 protected:
     using Json = nlohmann::json;
 
-    /// Boots the game with `o` and puts a driver on it. Without a data folder of its own the
+    /// Boots the game with `o` and puts a driver with every subsystem's commands on it. Without a data folder of its own the
     /// game keeps its saves in this test's scratch folder.
     void boot(app::Options o) {
         if (!o.data_dir) o.data_dir = dir / "data";
@@ -31,6 +31,7 @@ protected:
         Status s = game->boot();
         ASSERT_TRUE(s.ok()) << s.error().message;
         driver = std::make_unique<app::Driver>(*game);
+        app::add_subsystem_commands(*driver); // as `skyway --drive` has them
     }
     /// The headless driver's options for `scene`.
     static app::Options driving(const std::string& scene) {

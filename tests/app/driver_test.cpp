@@ -131,6 +131,130 @@ TEST_F(DriverTest, MalformedAndUnknownCommandsGetAnErrorAndTheSessionGoesOn) {
     EXPECT_EQ(ok(R"({"cmd":"scene"})")["name"], "Driver Fixture");
 }
 
+// Bad arguments are refused with the key and what it takes, in the scene loader's words, and
+// nothing of the command is carried out.
+TEST_F(DriverTest, EveryNumberAndTypeIsCheckedAndTheSessionGoesOn) {
+    boot(fixtures + "/driver/checks.json");
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    const Case cases[] = {
+        // Saved keys: 64-bit and unsigned whole numbers do not wrap into 32 bits, floats do not
+        // become infinity.
+        {R"({"cmd":"pref","key":"Bad","type":"int","set":18446744073709551615})",
+         R"("set": number out of range)"},
+        {R"({"cmd":"pref","key":"Bad","type":"int","set":18446744071562067968})",
+         R"("set": number out of range)"},
+        {R"({"cmd":"pref","key":"Bad","type":"int","set":-2147483649})",
+         R"("set": number out of range)"},
+        {R"({"cmd":"pref","key":"Bad","type":"int","set":"1"})",
+         R"("set": expected a whole number, got a text)"},
+        {R"({"cmd":"pref","key":"Bad","type":"float","set":1e39})",
+         R"("set": number out of range)"},
+        {R"({"cmd":"pref","key":"Bad","type":"float","set":[1]})",
+         R"("set": expected a number, got a list)"},
+        {R"({"cmd":"pref","key":"Bad","type":5,"set":1})",
+         R"("type": expected "int" or "float", got a number)"},
+        {R"({"cmd":"pref","key":"Bad","type":"text","set":1})",
+         R"("type": expected "int" or "float", got "text")"},
+        {R"({"cmd":"pref","key":7})", R"("key": expected a key name, got a number)"},
+        // Frames: the limit holds however the count is written.
+        {R"({"cmd":"step","seconds":1e18})", "at most 10000000 frames a step"},
+        {R"({"cmd":"step","frames":18446744073709551615})", R"("frames": number out of range)"},
+        {R"({"cmd":"step","frames":9223372036854775807})", "at most 10000000 frames a step"},
+        {R"({"cmd":"step","frames":1.5})", R"("frames": expected a whole number, got 1.5)"},
+        {R"({"cmd":"step","frames":"10"})", R"("frames": expected a whole number, got a text)"},
+        {R"({"cmd":"step","frames":-1})", R"("frames": cannot be negative)"},
+        {R"({"cmd":"step","seconds":1e39})", R"("seconds": number out of range)"},
+        {R"({"cmd":"time","timeScale":"fast"})", R"("timeScale": expected a number, got a text)"},
+        {R"({"cmd":"time","timeScale":1e39})", R"("timeScale": number out of range)"},
+        // Wrong kinds name the key, never the JSON library's own text.
+        {R"({"cmd":"load","scene":0,"async":1})",
+         R"("async": expected true or false, got a number)"},
+        {R"({"cmd":"load","scene":18446744073709551615})", R"("scene": number out of range)"},
+        {R"({"cmd":"load","scene":true})",
+         R"("scene": expected a scene index or name, got true/false)"},
+        {R"({"cmd":42})", R"("cmd": expected a command name, got a number)"},
+        {R"({"cmd":"object","path":5})", R"("path": expected an object path, got a number)"},
+        {R"({"cmd":"field","path":"Timer","component":["ScriptedSequence"],"field":"playing"})",
+         R"("component": expected a component type, got a list)"},
+        {R"({"cmd":"set","path":"Volume","component":"Slider","field":"minValue","value":1e39})",
+         "field 'minValue': number out of range"},
+        {R"({"cmd":"set","path":"Timer","component":"ScriptedSequence","field":"stepIndex","value":4294967296})",
+         "field 'stepIndex': number out of range"},
+        // Operation arguments, as a binding's in a scene file.
+        {R"({"cmd":"call","path":"Timer","component":"ScriptedSequence","op":"Play","arg":1})",
+         "operation ScriptedSequence.Play takes no argument"},
+        {R"({"cmd":"call","path":"Sparks","component":"ParticleSystem","op":"Emit","arg":4294967296})",
+         R"("arg": number out of range)"},
+        {R"({"cmd":"call","path":"Sparks","component":"ParticleSystem","op":"Emit","arg":2.5})",
+         R"("arg": expected a whole number, got 2.5)"},
+        {R"({"cmd":"call","path":"Sparks","component":"ParticleSystem","op":"Emit"})",
+         R"(operation Emit needs a whole-number "arg")"},
+        {R"({"cmd":"call","path":"Volume","component":"Slider","op":"SetValue","arg":1e39})",
+         R"("arg": number out of range)"},
+        // The subsystems' commands.
+        {R"({"cmd":"axis","joystick":"Pitch","x":1e39})", R"("x": number out of range)"},
+        {R"({"cmd":"key","key":"Space","down":1})",
+         R"("down": expected true or false, got a number)"},
+        {R"({"cmd":"screenshot","file":"shot.png\u0000.txt"})",
+         R"("file": a text must not hold a NUL character)"},
+        {R"({"cmd":"gravity","set":[0,1e39,0]})", R"("set": [1]: number out of range)"},
+        {R"({"cmd":"raycast","from":[0,0,0],"direction":[0,-1,0],"mask":18446744073709551615})",
+         R"("mask": number out of range)"},
+        {R"({"cmd":"raycast","from":[0,0,0],"direction":[0,-1,0],"distance":"far"})",
+         R"("distance": expected a number, got a text)"},
+        {R"({"cmd":"button","name":5})",
+         R"("name": expected a button's name: "Gas", "Brake", "NoS", "Left" or "Right", got a number)"},
+        {R"({"cmd":"ads","playerCloses":"yes"})",
+         R"("playerCloses": expected true or false, got a text)"},
+        // Lines that are not JSON.
+        {R"({"cmd":"step","seconds":1e400})",
+         "malformed command: not valid JSON: number overflow parsing '1e400'"},
+        {"not json",
+         "malformed command: not valid JSON at column 2: syntax error while parsing value - "
+         "invalid literal; last read: 'no'"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(error(c.line), c.error) << c.line;
+        EXPECT_EQ(ok(R"({"cmd":"scene"})")["name"], "Driver Checks") << "after " << c.line;
+    }
+    EXPECT_TRUE(ok(R"({"cmd":"pref","key":"Bad"})")["type"].is_null()) << "no bad write was kept";
+    EXPECT_EQ(ok(R"({"cmd":"time"})")["frame"], 0) << "no bad step ran a frame";
+    EXPECT_EQ(ok(R"({"cmd":"field","path":"Timer","component":"ScriptedSequence",)"
+                 R"("field":"playing"})")["value"],
+              false)
+        << "Play did not run with an argument it takes none of";
+
+    // The edges that fit are taken as they are.
+    ok(R"({"cmd":"pref","key":"Max","type":"int","set":2147483647})");
+    EXPECT_EQ(ok(R"({"cmd":"pref","key":"Max"})")["value"], 2147483647);
+    ok(R"({"cmd":"pref","key":"Min","type":"int","set":-2147483648})");
+    EXPECT_EQ(ok(R"({"cmd":"pref","key":"Min"})")["value"], -2147483648LL);
+    EXPECT_EQ(ok(R"({"cmd":"pref","key":"Big","type":"float","set":3e38})")["value"], 3e38f);
+    EXPECT_EQ(ok(R"({"cmd":"step","frames":2.0})")["frames"], 2);
+    ok(R"({"cmd":"raycast","from":[0,10,0],"direction":[0,-1,0],"mask":4294967295})");
+    ok(R"({"cmd":"call","path":"Timer","component":"ScriptedSequence","op":"Play","arg":null})");
+}
+
+// A NUL byte inside a line used to end it there, and what came before ran.
+TEST_F(DriverTest, ALineWithANulByteIsRefusedAndTheNextOneRuns) {
+    boot(fixtures + "/driver/waits.json");
+    std::istringstream in(std::string("{\"cmd\":\"step\",\"frames\":1}\0garbage\n", 34) +
+                          "{\"cmd\":\"step\",\"frames\":2}\n");
+    std::ostringstream out;
+    EXPECT_EQ(driver->run(in, out), 0);
+    std::istringstream lines(out.str());
+    std::vector<Json> answers;
+    for (std::string l; std::getline(lines, l);)
+        answers.push_back(Json::parse(l));
+    ASSERT_EQ(answers.size(), 2u) << out.str();
+    EXPECT_EQ(answers[0]["ok"], false);
+    EXPECT_EQ(answers[0]["error"], "malformed command: a NUL byte at column 26");
+    EXPECT_EQ(answers[1]["frame"], 2) << "the refused line ran no frame";
+}
+
 // ---- through the executable ----
 
 TEST(SkywayExecutable, DrivesAHeadlessRunOverStdio) {

@@ -40,9 +40,6 @@ protected:
         ParsedOptions parsed = parse_options(7, argv);
         ASSERT_FALSE(parsed.exit_code);
         DriverFixture::boot(parsed.options);
-        if (!driver) return;
-        add_physics_commands(*driver);
-        add_window_commands(*driver);
     }
     void button(const char* name, bool down) {
         ok(std::string(R"({"cmd":"button","name":")") + name + R"(","down":)" +
@@ -281,7 +278,7 @@ TEST(PhysicsDriveExecutable, GasHeldOverStdioDrivesTheCarAndBadCommandsGetClearE
                 ::testing::HasSubstr("no driving button named 'Turbo'"));
     EXPECT_EQ(a[5]["ok"], false);
     EXPECT_THAT(a[5]["error"].get<std::string>(),
-                ::testing::HasSubstr("\"set\" must be [x, y, z]"));
+                ::testing::HasSubstr("\"set\": [1]: expected a number, got a text"));
     EXPECT_EQ(a[6]["ok"], false);
     EXPECT_THAT(a[6]["error"].get<std::string>(), ::testing::HasSubstr("has no Rigidbody"));
     EXPECT_NEAR(a[7]["gravity"][1].get<float>(), -5.81f, 1e-6f);
