@@ -9,6 +9,8 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -253,6 +255,47 @@ TEST_F(DriverTest, ALineWithANulByteIsRefusedAndTheNextOneRuns) {
     EXPECT_EQ(answers[0]["ok"], false);
     EXPECT_EQ(answers[0]["error"], "malformed command: a NUL byte at column 26");
     EXPECT_EQ(answers[1]["frame"], 2) << "the refused line ran no frame";
+}
+
+namespace {
+// The command names of docs/driver.md's command table: every "cmd":"NAME" in a row's first cell.
+std::set<std::string> documented_commands() {
+    std::ifstream in(std::string(SKYWAY_DOCS) + "/driver.md");
+    std::set<std::string> names;
+    bool in_table = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("## ", 0) == 0) in_table = line == "## Commands";
+        if (!in_table || line.rfind("| `{", 0) != 0) continue;
+        const std::string cell = line.substr(0, line.find(" | "));
+        static const std::regex cmd(R"re("cmd":"([^"]+)")re");
+        for (std::sregex_iterator m(cell.begin(), cell.end(), cmd), end; m != end; ++m)
+            names.insert((*m)[1].str());
+    }
+    return names;
+}
+} // namespace
+
+// `help` lists the one command table that the driver runs from, and the doc's table names the
+// same commands: a command registered without its row, or a row left for a command that is gone,
+// fails here.
+TEST_F(DriverTest, HelpListsEveryRegisteredCommandAndTheDocTableNamesTheSame) {
+    boot(fixtures + "/driver/waits.json");
+    const Json help = ok(R"({"cmd":"help"})")["commands"];
+    std::set<std::string> registered;
+    for (const Json& c : help) {
+        const std::string name = c["name"];
+        const std::string line = c["help"];
+        EXPECT_TRUE(registered.insert(name).second) << name << " is listed twice";
+        EXPECT_FALSE(line.empty()) << name << " has no help line";
+        EXPECT_EQ(line.find('\n'), std::string::npos) << name << ": one line";
+        // A path of the wrong kind is refused in words, never with the JSON library's own text.
+        EXPECT_THAT(ask(R"({"cmd":")" + name + R"(","path":5})").value("error", ""),
+                    ::testing::Not(::testing::HasSubstr("json.exception")))
+            << name;
+    }
+    for (const char* name : {"load", "step", "pref", "ads", "key", "screenshot", "raycast", "help"})
+        EXPECT_TRUE(registered.count(name)) << name;
+    EXPECT_EQ(documented_commands(), registered);
 }
 
 // ---- through the executable ----
