@@ -23,8 +23,8 @@ class DriverFixture : public ::testing::Test {
 protected:
     using Json = nlohmann::json;
 
-    /// Boots the game with `o` and puts a driver with every subsystem's commands on it. Without a data folder of its own the
-    /// game keeps its saves in this test's scratch folder.
+    /// Boots the game with `o` and puts a driver with every subsystem's commands on it. Without a
+    /// data folder of its own the game keeps its saves in this test's scratch folder.
     void boot(app::Options o) {
         if (!o.data_dir) o.data_dir = dir / "data";
         game = std::make_unique<app::Game>(o);

@@ -3,8 +3,6 @@
 // step for step, in every build.
 
 #include "app/driver_fixture.h"
-#include "app/driver_physics.h"
-#include "app/driver_window.h"
 #include "app/options.h"
 #include "gen/test_track.h"
 
