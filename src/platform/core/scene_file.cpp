@@ -2,6 +2,7 @@
 
 #include "platform/core/reflect.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <fstream>
 #include <set>
@@ -226,18 +227,120 @@ std::string position_of(std::string_view text, size_t byte) {
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
+// Builds a file's document as the library's plain parser does, in one pass, and keeps nothing of
+// it once a value is nested deeper than `max_depth`: copying such values later would recurse
+// that deep. (The library's parser with a callback can refuse them too, but it looks through the
+// parent of every object it closes, which makes long lists of objects load in quadratic time.)
+// Parsing goes on after such a value, so a syntax error later in the file is still the one
+// reported.
+class DocumentBuilder {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    DocumentBuilder(Json& root, int max_depth) : root_(root), max_depth_(max_depth) {}
+
+    bool too_deep() const { return too_deep_; }
+
+    bool null() { return put(nullptr); }
+    bool boolean(bool b) { return put(b); }
+    bool number_integer(number_integer_t n) { return put(n); }
+    bool number_unsigned(number_unsigned_t n) { return put(n); }
+    bool number_float(number_float_t n, const string_t&) { return put(n); }
+    bool string(string_t& s) { return put(std::move(s)); }
+    bool binary(binary_t& b) { return put(Json::binary(std::move(b))); }
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(string_t& k) {
+        if (!too_deep_) slot_ = &(*open_.back())[std::move(k)];
+        return true;
+    }
+    // Rethrown as it is, as the plain parser does: the caller turns it into a message.
+    template <typename Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& e) {
+        throw e;
+    }
+
+private:
+    // Where the next value goes: the root, the end of the open list or the key just read.
+    Json* place(Json v) {
+        if (open_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        Json& parent = *open_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(v));
+            return &parent.back();
+        }
+        *slot_ = std::move(v);
+        return slot_;
+    }
+    template <typename V> bool put(V&& v) {
+        if (too_deep_) return true;
+        if (static_cast<int>(open_.size()) > max_depth_) {
+            refuse();
+            return true;
+        }
+        place(Json(std::forward<V>(v)));
+        return true;
+    }
+    bool open(Json v) {
+        if (too_deep_) return true;
+        if (static_cast<int>(open_.size()) > max_depth_) {
+            refuse();
+            return true;
+        }
+        open_.push_back(place(std::move(v)));
+        return true;
+    }
+    bool close() {
+        if (!too_deep_) open_.pop_back();
+        return true;
+    }
+    void refuse() {
+        too_deep_ = true;
+        open_.clear();
+        root_ = Json();
+    }
+
+    Json& root_;
+    const int max_depth_;
+    std::vector<Json*> open_; ///< the lists and objects not closed yet, outermost first
+    Json* slot_ = nullptr;
+    bool too_deep_ = false;
+};
+
+// Counts the entries of every list in `v` (lists in lists too) into `used`; false once they are
+// more than `limit`.
+bool count_list_entries(const Json& v, size_t& used, size_t limit) {
+    if (v.is_array()) {
+        used += v.size();
+        if (used > limit) return false;
+    }
+    if (v.is_structured())
+        for (const Json& e : v)
+            if (!count_list_entries(e, used, limit)) return false;
+    return true;
+}
+
 // Reads the object tree of a file; the component fields are checked afterwards, once every
-// object a reference could name is known.
+// object a reference could name is known. The fields are moved out of the document.
 class TreeReader {
 public:
-    explicit TreeReader(std::string file) : file_(std::move(file)) {}
+    TreeReader(std::string file, const SceneLimits& limits)
+        : file_(std::move(file)), limits_(limits) {}
 
     [[noreturn]] void fail(const std::string& where, const std::string& what) const {
         throw Failure{file_ + ": " + where + ": " + what};
     }
 
-    ObjectDesc read_object(const Json& j, const std::string& parent_path, int depth,
-                           const char* kind) {
+    ObjectDesc read_object(Json& j, const std::string& parent_path, int depth, const char* kind) {
         const std::string where_parent =
             parent_path.empty() ? std::string(kind) : "object '" + parent_path + "'";
         if (depth > max_object_depth)
@@ -252,10 +355,13 @@ public:
         if (d.name.empty()) fail(where_parent, "an object's name must not be empty");
         if (d.name.find('/') != std::string::npos)
             fail(where, "an object's name must not contain '/'");
+        if (++objects_ > limits_.max_objects)
+            fail(where,
+                 "the file has more than " + std::to_string(limits_.max_objects) + " objects");
         NullContext none;
         for (auto& item : j.items()) {
             const std::string& key = item.key();
-            const Json& v = item.value();
+            Json& v = item.value();
             auto field_error = [&](const std::string& e) {
                 if (!e.empty()) fail(where, "\"" + key + "\": " + e);
             };
@@ -281,11 +387,13 @@ public:
                 FieldCodec<Vec3>::assign(d.scale, v, none);
             } else if (key == "components") {
                 if (!v.is_array()) fail(where, "\"components\": expected a list");
-                for (const Json& c : v)
+                d.components.reserve(std::min(v.size(), limits_.max_components));
+                for (Json& c : v)
                     d.components.push_back(read_component(c, where));
             } else if (key == "children") {
                 if (!v.is_array()) fail(where, "\"children\": expected a list");
-                for (const Json& c : v)
+                d.children.reserve(std::min(v.size(), limits_.max_objects));
+                for (Json& c : v)
                     d.children.push_back(read_object(c, path, depth + 1, kind));
             } else {
                 fail(where, "unknown key \"" + key + "\"");
@@ -302,7 +410,7 @@ private:
         }
     };
 
-    ComponentDesc read_component(const Json& j, const std::string& where) {
+    ComponentDesc read_component(Json& j, const std::string& where) {
         if (!j.is_object()) fail(where, "a component must be an object with a \"type\"");
         if (!j.contains("type") || !j["type"].is_string())
             fail(where, "a component needs a \"type\" text");
@@ -315,6 +423,9 @@ private:
                         "\"scale\" on the object");
         if (!c.type->create)
             fail(where, "component type '" + type + "' cannot be placed in a scene");
+        if (++components_ > limits_.max_components)
+            fail(where, "the file has more than " + std::to_string(limits_.max_components) +
+                            " components");
         for (auto& [key, v] : j.items()) {
             if (key == "type") continue;
             if (key == "enabled") {
@@ -324,7 +435,13 @@ private:
             } else if (key == "fields") {
                 if (!v.is_object())
                     fail(where, "component " + type + ": \"fields\": expected an object");
-                c.fields = v;
+                for (const auto& [name, value] : v.items())
+                    if (!count_list_entries(value, list_entries_, limits_.max_list_entries))
+                        fail(where, "component " + type + ": field '" + name +
+                                        "': the file has more than " +
+                                        std::to_string(limits_.max_list_entries) +
+                                        " list entries in component fields");
+                c.fields = std::move(v);
             } else {
                 fail(where, "component " + type + ": unknown key \"" + key + "\"");
             }
@@ -333,6 +450,10 @@ private:
     }
 
     std::string file_;
+    const SceneLimits& limits_;
+    size_t objects_ = 0;
+    size_t components_ = 0;
+    size_t list_entries_ = 0;
 };
 
 // Paths of a tree of descs, for checking references before anything is built.
@@ -399,15 +520,15 @@ void check_fields(const ObjectDesc& d, const std::string& parent, const CheckCon
 
 } // namespace
 
-Result<std::shared_ptr<const SceneDesc>> parse_scene(std::string_view text, std::string file) {
+Result<std::shared_ptr<const SceneDesc>> parse_scene(std::string_view text, std::string file,
+                                                     const SceneLimits& limits) {
     Json j;
     bool too_deep = false;
     try {
         // Values nested deeper than any scene needs are refused: copying them later would recurse.
-        j = Json::parse(text.begin(), text.end(), [&](int depth, Json::parse_event_t, Json&) {
-            if (depth > max_json_depth) too_deep = true;
-            return !too_deep;
-        });
+        DocumentBuilder builder(j, max_json_depth);
+        Json::sax_parse(text.begin(), text.end(), &builder);
+        too_deep = builder.too_deep();
     } catch (const Json::parse_error& e) {
         std::string what = e.what();
         const size_t colon = what.rfind(": ");
@@ -426,7 +547,7 @@ Result<std::shared_ptr<const SceneDesc>> parse_scene(std::string_view text, std:
                      " levels"};
     auto desc = std::make_shared<SceneDesc>();
     desc->file = file;
-    TreeReader reader(file);
+    TreeReader reader(file, limits);
     try {
         if (!j.is_object())
             reader.fail("top level", "a scene file holds one object with \"objects\"");
@@ -437,11 +558,12 @@ Result<std::shared_ptr<const SceneDesc>> parse_scene(std::string_view text, std:
                 desc->name = v.get<std::string>();
             } else if (key == "objects") {
                 if (!v.is_array()) reader.fail("top level", "\"objects\": expected a list");
-                for (const Json& o : v)
+                desc->roots.reserve(std::min(v.size(), limits.max_objects));
+                for (Json& o : v)
                     desc->roots.push_back(reader.read_object(o, "", 0, "top level"));
             } else if (key == "templates") {
                 if (!v.is_array()) reader.fail("top level", "\"templates\": expected a list");
-                for (const Json& o : v) {
+                for (Json& o : v) {
                     auto t = std::make_shared<ObjectTemplate>();
                     t->file = file;
                     t->scene = desc;
@@ -476,7 +598,8 @@ Result<std::shared_ptr<const SceneDesc>> parse_scene(std::string_view text, std:
     return std::shared_ptr<const SceneDesc>(std::move(desc));
 }
 
-Result<std::shared_ptr<const SceneDesc>> read_scene_file(const std::filesystem::path& path) {
+Result<std::shared_ptr<const SceneDesc>> read_scene_file(const std::filesystem::path& path,
+                                                         const SceneLimits& limits) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return Error{path.string() + ": cannot read the scene file: " + ec.message()};
@@ -486,7 +609,7 @@ Result<std::shared_ptr<const SceneDesc>> read_scene_file(const std::filesystem::
     if (!in) return Error{path.string() + ": cannot open the scene file"};
     std::ostringstream ss;
     ss << in.rdbuf();
-    return parse_scene(ss.str(), path.string());
+    return parse_scene(ss.str(), path.string(), limits);
 }
 
 } // namespace sky

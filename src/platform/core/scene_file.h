@@ -74,8 +74,21 @@ inline constexpr int max_object_depth = 64;
 /// Deepest nesting of JSON values (lists in lists...) a scene file may have.
 inline constexpr int max_json_depth = 512;
 
+/// How much one scene file may ask of the loader. Everything a file holds is read, checked and
+/// later built, so these keep one file from holding a load (and the frame that waits for it) for
+/// minutes. Each is far above what a scene of many levels holds.
+struct SceneLimits {
+    size_t max_objects = 200'000; ///< objects of the scene and of its templates, together
+    size_t max_components = 500'000;
+    /// Entries of the lists in component fields (waypoints, bindings, timeline actions...),
+    /// lists inside them counted too.
+    size_t max_list_entries = 2'000'000;
+};
+
 /// Parses and checks a scene. `file` names it in messages.
-Result<std::shared_ptr<const SceneDesc>> parse_scene(std::string_view text, std::string file);
-Result<std::shared_ptr<const SceneDesc>> read_scene_file(const std::filesystem::path& path);
+Result<std::shared_ptr<const SceneDesc>> parse_scene(std::string_view text, std::string file,
+                                                     const SceneLimits& limits = {});
+Result<std::shared_ptr<const SceneDesc>> read_scene_file(const std::filesystem::path& path,
+                                                         const SceneLimits& limits = {});
 
 } // namespace sky
