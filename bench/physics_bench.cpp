@@ -1,15 +1,13 @@
 // One physics step of the test track ("Test Scene 1") with 1 and with 20 cars driving flat out
 // down the straight: wheels, suspension, the Bullet step, pose write-back and trigger volumes.
 
-#include "platform/core/core_types.h"
+#include "app/game.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_file.h"
-#include "platform/physics/physics_types.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/vehicle/car_controller.h"
-#include "platform/vehicle/vehicle_types.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -28,9 +26,7 @@ struct Track {
     std::vector<Vec3> starts;
 
     explicit Track(int count) {
-        register_core_types();
-        register_physics_types();
-        register_vehicle_types();
+        app::register_all_types(); // the track holds cameras, HUD and level parts too
         engine.add_system(&world);
         auto desc = read_scene_file(SKYWAY_SCENES_DIR "/Test Scene 1.json");
         if (!desc) {

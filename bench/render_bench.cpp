@@ -14,7 +14,8 @@
 // the wall time of the game's frame (its updates, then the GL calls: llvmpipe bins them, waits
 // for the shadow map before the first draw that samples it, and starts on the nearest meshes)
 // and finish_ms the wait for the rasteriser to draw the rest; with LP_NUM_THREADS=1, all_threads_ms
-// is the frame's whole work and far less noisy than the wall time.
+// is the frame's whole work and far less noisy than the wall time. Each benchmark runs for 2 s
+// at least unless --benchmark_min_time says otherwise (the build sets this program's default).
 
 #include "app/game.h"
 #include "app/window.h"
@@ -121,7 +122,7 @@ void BM_TestTrackFrame(benchmark::State& state) {
     if (!b.open(state, std::nullopt)) return;
     b.run(state);
 }
-BENCHMARK(BM_TestTrackFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TestTrackFrame)->Unit(benchmark::kMillisecond);
 
 void BM_ShowcaseDriveFrame(benchmark::State& state) {
     Bench b;
@@ -151,7 +152,7 @@ void BM_ShowcaseDriveFrame(benchmark::State& state) {
     state.counters["casters"] = b.gl->stats().casters;
     input().reset();
 }
-BENCHMARK(BM_ShowcaseDriveFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ShowcaseDriveFrame)->Unit(benchmark::kMillisecond);
 
 // A track that looks like a level: 200 road, ramp and curve pieces with pillars, barriers and
 // coins, the sun with shadows, a car with wheels, fire particles, a boost trail and a HUD.
@@ -233,6 +234,6 @@ void BM_DressedTrackFrame(benchmark::State& state) {
 }
 // Quality level 0 ("Phone": shadows, two lights per pixel) and 1 ("Low": no shadows, lit per
 // vertex).
-BENCHMARK(BM_DressedTrackFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DressedTrackFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

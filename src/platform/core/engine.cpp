@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <unordered_map>
 
 namespace sky {
 
@@ -28,8 +29,14 @@ public:
                 path[root.size()] == '/')
                 if (GameObject* inside = copy_root_->find_child(path.substr(root.size() + 1)))
                     return inside;
+            return scene_.find_path(path);
         }
-        return scene_.find_path(path);
+        // A whole scene: every path of it in one index, made at the first lookup, so that a
+        // scene binds its references in time in step with its size. The first object of a path
+        // wins, as in find_path; a path the index lacks is looked up as usual.
+        if (paths_.empty()) index(scene_.roots(), "");
+        auto it = paths_.find(std::string(path));
+        return it != paths_.end() ? it->second : scene_.find_path(path);
     }
     std::shared_ptr<const ObjectTemplate> find_template(std::string_view name) const override {
         if (!desc_) return nullptr;
@@ -38,9 +45,19 @@ public:
     }
 
 private:
+    void index(const std::vector<std::unique_ptr<GameObject>>& objects,
+               const std::string& parent) const {
+        for (auto& o : objects) {
+            std::string path = parent.empty() ? o->name() : parent + "/" + o->name();
+            paths_.emplace(path, o.get());
+            index(o->children(), path);
+        }
+    }
+
     const Scene& scene_;
     const SceneDesc* desc_;
     GameObject* copy_root_;
+    mutable std::unordered_map<std::string, GameObject*> paths_;
 };
 } // namespace
 

@@ -6,7 +6,6 @@
 #include <cfloat>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 
 namespace sky {
@@ -399,8 +398,11 @@ public:
                 fail(where, "unknown key \"" + key + "\"");
             }
         }
+        j = Json(); // read: free it now, while it is at hand, rather than in a pass at the end
         return d;
     }
+
+    size_t objects() const { return objects_; }
 
 private:
     struct NullContext final : BindContext {
@@ -459,6 +461,7 @@ private:
 // Paths of a tree of descs, for checking references before anything is built.
 class DescIndex {
 public:
+    void reserve(size_t objects) { paths_.reserve(objects); }
     void add_tree(const ObjectDesc& d, const std::string& parent) {
         const std::string path = parent.empty() ? d.name : parent + "/" + d.name;
         paths_.emplace(path, &d); // the first of equal paths wins, as lookups find it
@@ -578,6 +581,7 @@ Result<std::shared_ptr<const SceneDesc>> parse_scene(std::string_view text, std:
         }
         if (desc->name.empty()) desc->name = std::filesystem::path(file).stem().string();
         DescIndex scene_index;
+        scene_index.reserve(reader.objects());
         for (const ObjectDesc& r : desc->roots)
             scene_index.add_tree(r, "");
         DescContext scene_ctx(scene_index, nullptr, *desc);
@@ -607,9 +611,10 @@ Result<std::shared_ptr<const SceneDesc>> read_scene_file(const std::filesystem::
         return Error{path.string() + ": scene file larger than 64 MiB"};
     std::ifstream in(path, std::ios::binary);
     if (!in) return Error{path.string() + ": cannot open the scene file"};
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parse_scene(ss.str(), path.string(), limits);
+    std::string text(size, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(size));
+    text.resize(static_cast<size_t>(in.gcount())); // the file may have shrunk meanwhile
+    return parse_scene(text, path.string(), limits);
 }
 
 } // namespace sky
