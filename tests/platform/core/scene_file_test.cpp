@@ -581,6 +581,125 @@ TEST_F(SceneFileTest, MissingFileOrAFolderIsAnErrorNotACrash) {
     }
 }
 
+// ---- how much one file may hold ----
+
+struct LimitCase {
+    const char* name;
+    SceneLimits limits;
+    std::string text;
+    std::vector<std::string> parts; ///< each must appear in the message; none: the file loads
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+SceneLimits limits_of(size_t objects, size_t components, size_t list_entries) {
+    SceneLimits l;
+    l.max_objects = objects;
+    l.max_components = components;
+    l.max_list_entries = list_entries;
+    return l;
+}
+
+/// Root with a Recorder, its child Child, and one template, Coin: three objects, one component.
+std::string three_objects(const std::string& child_components = "[]") {
+    return R"({"objects": [{"name": "Root", "components": [{"type": "Recorder"}],
+                            "children": [{"name": "Child", "components": )" +
+           child_components + R"(}]}], "templates": [{"name": "Coin"}]})";
+}
+
+class FileOverALimit : public SceneFileTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(FileOverALimit, IsRefusedWithTheLimitNamedAndAFileAtItLoads) {
+    const LimitCase& c = GetParam();
+    auto desc = parse_scene(c.text, "levels/big.json", c.limits);
+    if (c.parts.empty()) {
+        EXPECT_TRUE(desc.ok()) << desc.error().message;
+        return;
+    }
+    ASSERT_FALSE(desc.ok());
+    EXPECT_THAT(desc.error().message, StartsWith("levels/big.json: "));
+    for (const std::string& part : c.parts)
+        EXPECT_THAT(desc.error().message, HasSubstr(part));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FileOverALimit,
+    ::testing::Values(
+        LimitCase{"ObjectsAtTheLimit", limits_of(3, 10, 10), three_objects(), {}},
+        LimitCase{"TemplateObjectsCountToo",
+                  limits_of(2, 10, 10),
+                  three_objects(),
+                  {"object 'Coin': the file has more than 2 objects"}},
+        LimitCase{"ChildOverTheObjectLimit",
+                  limits_of(1, 10, 10),
+                  three_objects(),
+                  {"object 'Root/Child': the file has more than 1 objects"}},
+        LimitCase{"ComponentsAtTheLimit",
+                  limits_of(10, 3, 10),
+                  three_objects(R"([{"type": "Recorder"}, {"type": "FieldKinds"}])"),
+                  {}},
+        LimitCase{"ComponentsOfAllObjectsCount",
+                  limits_of(10, 2, 10),
+                  three_objects(R"([{"type": "Recorder"}, {"type": "FieldKinds"}])"),
+                  {"object 'Root", "the file has more than 2 components"}},
+        // Two colours of three channels: 2 entries, and 3 in each.
+        LimitCase{"NestedListEntriesAtTheLimit",
+                  limits_of(10, 10, 8),
+                  three_objects(
+                      R"([{"type": "FieldKinds", "fields": {"palette": [[1, 0, 0], [0, 1, 0]]}}])"),
+                  {}},
+        LimitCase{"NestedListEntriesCount",
+                  limits_of(10, 10, 7),
+                  three_objects(
+                      R"([{"type": "FieldKinds", "fields": {"palette": [[1, 0, 0], [0, 1, 0]]}}])"),
+                  {"object 'Root/Child': component FieldKinds: field 'palette': the file has more "
+                   "than 7 list entries"}},
+        LimitCase{
+            "ListEntriesOfEveryComponentCount",
+            limits_of(10, 10, 4),
+            three_objects(R"([{"type": "FieldKinds", "fields": {"waypoints": ["Root", "Root"]}},
+                                    {"type": "FieldKinds", "fields": {"waypoints": ["Root", null, "Root"]}}])"),
+            {"object 'Root/Child': component FieldKinds: field 'waypoints': the file has more "
+             "than 4 list entries"}}),
+    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+
+struct DeepValueCase {
+    const char* name;
+    std::string text;
+    std::string part; ///< must appear in the message
+};
+
+void PrintTo(const DeepValueCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DeepValue : public SceneFileTest, public ::testing::WithParamInterface<DeepValueCase> {};
+
+// Values of the top-level object sit one level down, so lists there may nest 512 deep.
+TEST_P(DeepValue, IsRefusedForItsDepthOnlyPastTheLimitAndAfterAnySyntaxError) {
+    const DeepValueCase& c = GetParam();
+    auto desc = parse_scene(c.text, "deep.json");
+    ASSERT_FALSE(desc.ok());
+    EXPECT_THAT(desc.error().message, StartsWith("deep.json: "));
+    EXPECT_THAT(desc.error().message, HasSubstr(c.part));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DeepValue,
+    ::testing::Values(
+        DeepValueCase{"AtTheLimit", R"({"lights": )" + nested_lists(max_json_depth) + "}",
+                      "top level: unknown key \"lights\""},
+        DeepValueCase{"OneLevelPast", R"({"lights": )" + nested_lists(max_json_depth + 1) + "}",
+                      "values nested deeper than 512 levels"},
+        DeepValueCase{"ThenASyntaxError",
+                      R"({"lights": )" + nested_lists(max_json_depth + 1) + R"(, "objects": [,]})",
+                      "not valid JSON at line 1"}),
+    [](const ::testing::TestParamInfo<DeepValueCase>& info) {
+        return std::string(info.param.name);
+    });
+
 // ---- the check and the build agree: a reference the check accepts is live once built ----
 
 struct LiveRefCase {
