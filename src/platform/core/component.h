@@ -87,7 +87,6 @@ public:
 private:
     friend class Engine;
     friend class GameObject;
-    friend struct EngineAccess;
     GameObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
     bool enabled_ = true;

@@ -1,5 +1,9 @@
 #pragma once
-// The engine: scenes, the frame, object lifetimes and the scene manager.
+// The engine: scenes, the frame, object lifetimes and the scene manager. Its parts live in a
+// file each: engine.cpp (the engine itself), engine_frame.cpp (the frame and its order),
+// engine_activation.cpp, engine_objects.cpp (new objects and template copies),
+// engine_destruction.cpp, engine_lookup.cpp, engine_scene_list.cpp and engine_loading.cpp
+// (loading scenes, in the frame and in the background).
 
 #include "platform/core/game_object.h"
 #include "platform/core/result.h"
@@ -17,6 +21,8 @@
 namespace sky {
 
 struct SceneDesc;
+struct ObjectDesc;
+struct ComponentDesc;
 struct ObjectTemplate;
 
 /// A loaded scene: its root objects in order, and the object templates of its file.
@@ -77,7 +83,8 @@ public:
     const Clock& clock() const { return clock_; }
     Scheduler& scheduler() { return scheduler_; }
 
-    /// Runs one frame that took `unscaled_dt` real seconds. The order is written in engine.cpp.
+    /// Runs one frame that took `unscaled_dt` real seconds. The order is written in
+    /// engine_frame.cpp.
     void frame(double unscaled_dt);
 
     // ---- objects ----
@@ -140,7 +147,9 @@ public:
 
     // ---- used by GameObject and Component ----
     void register_component(Component& c);
-    void activate_tree(GameObject& root, bool on);
+    /// Brings `root`'s tree in line with its own flag and its parent's: wakes it when it becomes
+    /// active in the hierarchy, stops it when it no longer is.
+    void activate_tree(GameObject& root);
     size_t object_count() const;
 
 private:
@@ -155,15 +164,29 @@ private:
         double due;
     };
 
+    /// Components built from a file, each with the description whose fields it still needs.
+    using BuiltComponents = std::vector<std::pair<Component*, const ComponentDesc*>>;
+
+    // frame
     void start_pass();
     void run_fixed_steps();
     template <typename Fn> void each(std::vector<Component*>& list, Fn fn, const char* what);
+    // activation
+    void wake(GameObject& obj);
+    void wake_components(GameObject& obj);
+    // objects
+    std::unique_ptr<GameObject> build_tree(Scene& scene, const ObjectDesc& d, GameObject* parent,
+                                           BuiltComponents& made);
+    void bind_fields(const BuiltComponents& made, const Scene& paths, const SceneDesc* templates,
+                     GameObject* copy_root) const;
+    // destruction
+    void destroy_due();
     void flush_destruction();
     void mark_dying(GameObject& obj);
     void destroy_now(std::vector<std::unique_ptr<GameObject>>& roots);
-    void replace_scene(std::shared_ptr<const SceneDesc> desc, int build_index);
-    void wake(GameObject& obj);
+    // scene list and loading
     const SceneEntry* entry_by_name(std::string_view name, int* index) const;
+    void replace_scene(std::shared_ptr<const SceneDesc> desc, int build_index);
 
     Clock clock_;
     Scheduler scheduler_{clock_};
@@ -173,7 +196,7 @@ private:
     std::vector<PendingLoad> pending_;
     std::vector<TimedDestroy> timed_destroys_;
     std::vector<System*> systems_;
-    std::vector<Component*> all_, updaters_, fixed_updaters_, late_updaters_, pending_start_;
+    std::vector<Component*> updaters_, fixed_updaters_, late_updaters_, pending_start_;
     bool destruction_pending_ = false;
     bool quit_requested_ = false;
 };

@@ -109,7 +109,7 @@ GameObject::~GameObject() {
 void GameObject::set_active(bool on) {
     if (active_self_ == on) return;
     active_self_ = on;
-    engine_->activate_tree(*this, on);
+    engine_->activate_tree(*this);
 }
 
 Component& GameObject::add_component(const TypeInfo& type) {
@@ -205,7 +205,7 @@ void GameObject::set_parent(GameObject* new_parent, bool keep_world) {
             transform_->local_scale = scale;
         }
     }
-    engine_->activate_tree(*this, active_self_);
+    engine_->activate_tree(*this);
 }
 
 } // namespace sky

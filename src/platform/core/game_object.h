@@ -107,7 +107,6 @@ public:
 private:
     friend class Engine;
     friend class Scene;
-    friend struct EngineAccess;
     GameObject(Engine& engine, Scene& scene, std::string name);
     void collect_components(const TypeInfo* type, bool include_inactive,
                             std::vector<Component*>& out) const;
