@@ -19,6 +19,8 @@ namespace sky {
 //   9. destruction of what was marked (and of timed destroys now due)
 //  10. a pending scene change
 //  11. systems: render
+// Every component callback and every system call runs guarded: one that throws is logged and the
+// frame goes on with the next.
 void Engine::frame(double unscaled_dt) {
     Clock& c = clock_;
     c.frame += 1;
@@ -28,7 +30,7 @@ void Engine::frame(double unscaled_dt) {
     c.real_time += unscaled_dt;
 
     for (System* s : systems_)
-        s->input();
+        guarded(nullptr, "system input", [&] { s->input(); });
     start_pass();
     run_fixed_steps();
     start_pass();
@@ -42,7 +44,7 @@ void Engine::frame(double unscaled_dt) {
     flush_destruction();
     apply_scene_change();
     for (System* s : systems_)
-        s->render();
+        guarded(nullptr, "system render", [&] { s->render(); });
 }
 
 void Engine::run_fixed_steps() {
@@ -60,7 +62,7 @@ void Engine::run_fixed_steps() {
         each(
             fixed_updaters_, [](Component* x) { x->fixed_update(); }, "fixed_update");
         for (System* s : systems_)
-            s->physics_step(c.fixed_step);
+            guarded(nullptr, "system physics step", [&] { s->physics_step(c.fixed_step); });
         c.in_fixed_step = false;
         ++steps;
     }

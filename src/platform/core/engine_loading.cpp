@@ -90,7 +90,7 @@ void Engine::apply_scene_change() {
 
 void Engine::replace_scene(std::shared_ptr<const SceneDesc> desc, int build_index) {
     for (System* s : systems_)
-        s->scene_unloading(*active_);
+        guarded(nullptr, "system scene unloading", [&] { s->scene_unloading(*active_); });
     destroy_now(active_->roots_);
     auto scene = std::make_unique<Scene>();
     scene->name_ = desc->name;
@@ -111,7 +111,7 @@ void Engine::replace_scene(std::shared_ptr<const SceneDesc> desc, int build_inde
         if (auto* r = static_cast<GameObject*>(Object::resolve(h))) wake(*r);
     start_pass();
     for (System* s : systems_)
-        s->scene_loaded(*active_);
+        guarded(nullptr, "system scene loaded", [&] { s->scene_loaded(*active_); });
 }
 
 } // namespace sky

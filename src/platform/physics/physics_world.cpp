@@ -257,7 +257,8 @@ void PhysicsWorld::physics_step(double dt) {
 
     // 3. Listeners before the step.
     for (size_t i = 0, n = w.listeners.size(); i < n; ++i)
-        if (StepListener* l = w.listeners[i]) l->before_step(dt);
+        if (StepListener* l = w.listeners[i])
+            guarded(dynamic_cast<const Component*>(l), "before_step", [&] { l->before_step(dt); });
 
     // 4. Bullet: one step of exactly dt.
     w.world.stepSimulation(btScalar(dt), 0, btScalar(dt));
@@ -268,7 +269,8 @@ void PhysicsWorld::physics_step(double dt) {
 
     // 6. Listeners after the step.
     for (size_t i = 0, n = w.listeners.size(); i < n; ++i)
-        if (StepListener* l = w.listeners[i]) l->after_step(dt);
+        if (StepListener* l = w.listeners[i])
+            guarded(dynamic_cast<const Component*>(l), "after_step", [&] { l->after_step(dt); });
     if (w.listeners_removed) {
         std::erase(w.listeners, nullptr);
         w.listeners_removed = false;

@@ -3,6 +3,8 @@
 #include "fixture.h"
 #include "platform/ui/button.h"
 
+#include <stdexcept>
+
 using namespace sky;
 using namespace sky::test;
 using ::testing::ElementsAre;
@@ -70,6 +72,22 @@ public:
         target->set_active(false); // never set: throws
         journal().push_back("after");
     }
+};
+// A system that throws from one of its hooks.
+class FaultySystem : public System {
+public:
+    explicit FaultySystem(std::string hook) : hook_(std::move(hook)) {}
+    void input() override { fail("input"); }
+    void physics_step(double) override { fail("physics_step"); }
+    void render() override { fail("render"); }
+    void scene_unloading(Scene&) override { fail("scene_unloading"); }
+    void scene_loaded(Scene&) override { fail("scene_loaded"); }
+
+private:
+    void fail(const char* hook) const {
+        if (hook_ == hook) throw std::runtime_error(std::string("broken ") + hook);
+    }
+    std::string hook_;
 };
 } // namespace
 
@@ -213,6 +231,30 @@ TEST_F(LifecycleTest, MissingReferenceStopsOnlyThatHandler) {
     EXPECT_EQ(entries("R.update").size(), 2u) << "other components run on";
     EXPECT_TRUE(log.contains("C:Careless")) << "the log names the object and component";
     EXPECT_TRUE(log.contains("missing reference"));
+}
+
+TEST_F(LifecycleTest, ASystemThatThrowsIsLoggedAndTheFrameGoesOn) {
+    for (const char* hook :
+         {"input", "physics_step", "render", "scene_unloading", "scene_loaded"}) {
+        SCOPED_TRACE(hook);
+        journal().clear();
+        LogCapture log;
+        FaultySystem faulty(hook);
+        RecordingSystem after;
+        engine.add_system(&faulty);
+        engine.add_system(&after);
+        load_json(two_objects);
+        step(1, 0.02); // one physics step
+        engine.remove_system(&faulty);
+        engine.remove_system(&after);
+        EXPECT_THAT(entries("system."),
+                    ElementsAre("system.input", "system.physics_step", "system.render"))
+            << "the systems after it still run";
+        EXPECT_THAT(entries("A."),
+                    ElementsAre("A.awake", "A.on_enable", "A.start", "A.update", "A.late_update"));
+        EXPECT_TRUE(log.contains(std::string("broken ") + hook));
+        load_json(R"({"scene": "Empty", "objects": []})");
+    }
 }
 
 TEST_F(LifecycleTest, ButtonClickCallsItsBindingsOnlyWhenInteractable) {

@@ -4,12 +4,35 @@
 #include "platform/physics/physics_fixture.h"
 
 #include <cmath>
+#include <stdexcept>
 
 using namespace sky;
 using namespace sky::test;
 
 namespace {
 class BodyTest : public PhysicsFixture {};
+
+// A step listener on a scene object that throws on one side of the step and counts the other.
+class BrokenListener : public Component, public StepListener {
+    SKY_COMPONENT(BrokenListener)
+public:
+    bool throw_before = true;
+    int before = 0, after = 0;
+    void before_step(double) override {
+        ++before;
+        if (throw_before) throw std::runtime_error("broken before the step");
+    }
+    void after_step(double) override {
+        ++after;
+        if (!throw_before) throw std::runtime_error("broken after the step");
+    }
+};
+
+struct CountingListener : StepListener {
+    int before = 0, after = 0;
+    void before_step(double) override { ++before; }
+    void after_step(double) override { ++after; }
+};
 } // namespace
 
 TEST_F(BodyTest, DragTakesItsShareOfTheVelocityEverySecond) {
@@ -30,6 +53,31 @@ TEST_F(BodyTest, DragTakesItsShareOfTheVelocityEverySecond) {
         EXPECT_LE(left, c.max_left);
         EXPECT_NEAR(left, 10 * std::pow(1 - c.drag * 0.02f, 50.0f), 1e-3f);
         engine.destroy(b.game_object());
+        steps(1);
+    }
+}
+
+TEST_F(BodyTest, AStepListenerThatThrowsIsLoggedAndTheStepGoesOn) {
+    for (const bool throw_before : {true, false}) {
+        SCOPED_TRACE(throw_before ? "before the step" : "after the step");
+        LogCapture log;
+        Rigidbody& b = ball("Ball", Vec3(0, 10, 0));
+        auto& broken = add<BrokenListener>("Listener");
+        broken.throw_before = throw_before;
+        CountingListener next;
+        world.add_listener(&broken);
+        world.add_listener(&next);
+        steps(10);
+        world.remove_listener(&broken);
+        world.remove_listener(&next);
+        EXPECT_EQ(broken.before, 10);
+        EXPECT_EQ(broken.after, 10);
+        EXPECT_EQ(next.before, 10) << "the listener after it runs";
+        EXPECT_EQ(next.after, 10);
+        EXPECT_LT(b.game_object().transform().position().y, 9.9f) << "the body still falls";
+        EXPECT_TRUE(log.contains("Listener:BrokenListener")) << "the log names the listener";
+        engine.destroy(b.game_object());
+        engine.destroy(broken.game_object());
         steps(1);
     }
 }
