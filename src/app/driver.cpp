@@ -453,7 +453,7 @@ void Driver::add_builtin_commands() {
                         const float s = float_value(cmd["timeScale"], "timeScale");
                         if (!(s >= 0 && s <= 100))
                             throw DriverError("\"timeScale\": goes from 0 to 100");
-                        c.time_scale = s;
+                        c.set_time_scale(s);
                     }
                     return Json{{"timeScale", c.time_scale},
                                 {"time", c.game_time},

@@ -42,7 +42,7 @@ void TestDrive::update() {
 
 void TestDrive::PauseBtn() {
     paused = !paused;
-    engine().clock().time_scale = paused ? 0 : 1;
+    engine().clock().set_time_scale(paused ? 0 : 1);
     if (GameObject* p = pausePanel.get()) p->set_active(paused);
 }
 

@@ -86,7 +86,7 @@ void GameManager::give_control() {
 }
 
 void GameManager::ShowObjectivePanel() {
-    engine().clock().time_scale = 0;
+    engine().clock().set_time_scale(0);
     pause = true;
     objectivePanel->set_active(true);
     if (ads::AdsManager* ads = ad_service(); ads && big_device()) ads->ShowRectBannerAd();
@@ -98,7 +98,7 @@ void GameManager::ShowObjectivePanel() {
 }
 
 void GameManager::PlayBtnObjectivePanel() {
-    engine().clock().time_scale = 1;
+    engine().clock().set_time_scale(1);
     pause = false;
     objectivePanel->set_active(false);
     if (ads::AdsManager* ads = ad_service()) ads->HideRectBannerAd();

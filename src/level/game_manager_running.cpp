@@ -64,28 +64,28 @@ void GameManager::_PauseGameBtn() {
 void GameManager::ShowPausePanel() {
     pausePanel->set_active(true);
     pause = true;
-    engine().clock().time_scale = 0;
+    engine().clock().set_time_scale(0);
     if (ads::AdsManager* ads = ad_service(); ads && big_device()) ads->ShowRectBannerAd();
 }
 
 void GameManager::_ResumeGameBtn() {
     pause = false;
     pausePanel->set_active(false);
-    engine().clock().time_scale = 1;
+    engine().clock().set_time_scale(1);
     if (ads::AdsManager* ads = ad_service()) ads->HideRectBannerAd();
 }
 
 void GameManager::_HomeGameBtn() {
     // The time scale outlives the scene.
     pause = false;
-    engine().clock().time_scale = 1;
+    engine().clock().set_time_scale(1);
     load(engine(), "MainMenu");
     if (ads::AdsManager* ads = ad_service()) ads->HideRectBannerAd();
 }
 
 void GameManager::_RestartGameBtn() {
     pause = false;
-    engine().clock().time_scale = 1;
+    engine().clock().set_time_scale(1);
     if (ads::AdsManager* ads = ad_service()) ads->HideRectBannerAd();
     load(engine(), "Mode1"); // the same saved level starts again
 }

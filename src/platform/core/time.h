@@ -5,12 +5,16 @@
 //  - frames: one per frame, whatever the time scale.
 // Clocks are doubles: summing a float frame time drifts (0.02 x 100 would reach 2.0 a frame late).
 
+#include <cassert>
+#include <cmath>
 #include <cstdint>
 
 namespace sky {
 
 struct Clock {
-    double time_scale = 1.0;     ///< global; 0 pauses game time and physics. Outlives scenes.
+    /// Global; 0 pauses game time and physics. Outlives scenes. The game writes it through
+    /// set_time_scale.
+    double time_scale = 1.0;
     double fixed_step = 0.02;    ///< physics step, in game time
     int max_steps_per_frame = 8; ///< owed physics steps beyond this are dropped
 
@@ -21,9 +25,18 @@ struct Clock {
     double unscaled_delta = 0; ///< real time of this frame
     uint64_t frame = 0;        ///< frames begun since start; 0 before the first
     bool in_fixed_step = false;
-    double owed = 0; ///< game time owed to physics steps
     int target_frame_rate =
         -1; ///< set by the game; honoured by the window loop (-1: as fast as vsync)
+
+    /// Sets how fast game time runs against real time: 0 pauses, 1 is normal speed, between is
+    /// slow motion (the game's scale is a 32-bit float). Nothing else has to change with it: the
+    /// new scale counts from the next frame, since this frame's delta and physics steps are
+    /// already taken; at 0 game time, the physics steps, waits and delayed calls stand still and
+    /// go on from where they stood when the scale rises again.
+    void set_time_scale(float scale) {
+        assert(scale >= 0 && std::isfinite(scale) && "a time scale is a finite number from 0 up");
+        time_scale = scale;
+    }
 };
 
 /// Comparisons of clock values allow for rounding in sums of frame times.
