@@ -385,8 +385,8 @@ void Driver::add_builtin_commands() {
                     const FieldInfo* info = &field;
                     const Json& v = arg(cmd, "value");
                     LiveContext ctx(e);
-                    const std::string err = info->check(v, ctx);
-                    if (!err.empty()) throw DriverError("field '" + info->name + "': " + err);
+                    if (const Status checked = info->check(v, ctx); !checked)
+                        throw DriverError("field '" + info->name + "': " + checked.error().message);
                     info->assign(c, v, ctx);
                     return Json{{"value", info->dump(c)}};
                 });
@@ -401,17 +401,17 @@ void Driver::add_builtin_commands() {
                                           op + "'");
                     LiveContext ctx(e);
                     const OpArg a = to_op_arg(cmd, c.type(), *info, ctx, e);
-                    std::string err;
+                    Status called;
                     bool threw = false;
                     guarded(&c, info->name.c_str(), [&] {
                         try {
-                            err = call_op(c, info->name, a);
+                            called = call_op(c, info->name, a);
                         } catch (...) {
                             threw = true;
                             throw;
                         }
                     });
-                    if (!err.empty()) throw DriverError(err);
+                    if (!called) throw DriverError(called.error().message);
                     return Json{{"threw", threw}};
                 });
 

@@ -110,7 +110,7 @@ TEST_F(Sounds, MuteAndFullSetTheirSliderAndSaveItAndTheMusicSlidersFullIsHalfWay
     for (const Case& c : cases) {
         SCOPED_TRACE(c.op);
         slider(c.slider).set_value_without_notify(0.7f);
-        ASSERT_EQ(call_op(m, c.op), "");
+        ASSERT_TRUE(succeeded(call_op(m, c.op)));
         EXPECT_EQ(slider(c.slider).value(), c.value);
         EXPECT_EQ(store().get_float(c.key), c.value);
     }
@@ -138,7 +138,7 @@ TEST_F(Sounds, EachEffectOperationPlaysItsOwnSourceFromTheStart) {
         SCOPED_TRACE(op);
         for (const EffectSource& e : effect_sources())
             source(e.object).Stop();
-        ASSERT_EQ(call_op(m, op), "");
+        ASSERT_TRUE(succeeded(call_op(m, op)));
         for (const EffectSource& e : effect_sources())
             EXPECT_EQ(source(e.object).isPlaying(), std::string(e.object) == object) << e.object;
     }

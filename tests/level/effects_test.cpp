@@ -45,7 +45,7 @@ TEST_F(Effects, EachGroupComesOnOneObjectAtATimeWithASoundAfterEachPause) {
             return "Levels/Level5/" + std::string(c.group) + "/" + c.group + std::to_string(k);
         };
         const double t0 = engine.clock().game_time;
-        ASSERT_EQ(call_op(effects, c.call), "");
+        ASSERT_TRUE(succeeded(call_op(effects, c.call)));
         // A wait lasts at least into the next frame: a pause shorter than a frame takes one.
         const double pause = std::max(c.delay, 1 / 60.0);
         std::vector<double> on(5, -1);
@@ -65,7 +65,7 @@ TEST_F(Effects, EachGroupComesOnOneObjectAtATimeWithASoundAfterEachPause) {
         // Once per level: a second call neither restarts the group nor plays again.
         for (int k = 0; k < 5; ++k)
             obj(object(k)).set_active(false);
-        ASSERT_EQ(call_op(effects, c.call), "");
+        ASSERT_TRUE(succeeded(call_op(effects, c.call)));
         seconds(3);
         EXPECT_FALSE(active(object(0)));
         EXPECT_EQ(audio->times(c.clip).size(), 5u);

@@ -246,7 +246,7 @@ TEST_F(Intro, TheCountdownPlaysThreeTwoOneGoAndIsGoneTenSecondsAfterItsStart) {
     RecordingAudio& audio = *recording;
     sound::install(std::move(recording));
     const double t0 = engine.clock().game_time;
-    ASSERT_EQ(call_op(game(), "StartingCamera"), "");
+    ASSERT_TRUE(succeeded(call_op(game(), "StartingCamera")));
     Animator& countdown = *obj("UI/ThreeTwoOne").get_component<Animator>();
     const char* states[] = {"3Anim", "2Anim", "1Anim", "GOAnim"};
     for (int i = 0; i < 4; ++i) {
@@ -272,7 +272,7 @@ TEST_F(Intro, TheDollyRideEndsWithTheCarBrakedToTheTrackForEightTenthsOfASecond)
     press_play();
     seconds(11);
     ASSERT_TRUE(cart().enabled());
-    ASSERT_EQ(call_op(game(), "DollyTrackOff"), "");
+    ASSERT_TRUE(succeeded(call_op(game(), "DollyTrackOff")));
     EXPECT_FALSE(cart().enabled());
     EXPECT_TRUE(track().yandxVelocityZero);
     step(47);

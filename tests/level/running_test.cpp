@@ -176,7 +176,7 @@ TEST_F(Running, TheAdCoverTakesTheAlphaItIsGivenAndKeepsItsColour) {
     play(5);
     ui::Image& cover = *obj("UI/AdLoadingPanel").get_component<ui::Image>();
     for (int alpha : {1, 0}) {
-        ASSERT_EQ(call_op(game(), "AdLoadingScreen", alpha), "");
+        ASSERT_TRUE(succeeded(call_op(game(), "AdLoadingScreen", alpha)));
         EXPECT_EQ(cover.color, (Color{0.2f, 0.4f, 0.6f, static_cast<float>(alpha)}));
     }
 }

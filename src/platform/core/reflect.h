@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <type_traits>
 
 namespace sky {
@@ -228,7 +229,11 @@ public:
         FieldInfo f;
         f.name = std::move(name);
         f.kind = Codec::kind;
-        f.check = [](const Json& v, const CheckContext& ctx) { return Codec::check(v, ctx); };
+        f.check = [](const Json& v, const CheckContext& ctx) -> Status {
+            std::string wrong = Codec::check(v, ctx);
+            if (wrong.empty()) return {};
+            return Error{std::move(wrong)};
+        };
         f.assign = [member](Component& c, const Json& v, const BindContext& ctx) {
             Codec::assign(static_cast<T&>(c).*member, v, ctx);
         };

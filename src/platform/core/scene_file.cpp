@@ -512,9 +512,9 @@ void check_fields(const ObjectDesc& d, const std::string& parent, const CheckCon
             const FieldInfo* f = c.type->find_field(name);
             const std::string where = "object '" + path + "'";
             if (!f) r.fail(where, "component " + c.type->name + ": unknown field '" + name + "'");
-            std::string err = f->check(value, ctx);
-            if (!err.empty())
-                r.fail(where, "component " + c.type->name + ": field '" + name + "': " + err);
+            if (const Status checked = f->check(value, ctx); !checked)
+                r.fail(where, "component " + c.type->name + ": field '" + name +
+                                  "': " + checked.error().message);
         }
     }
     for (const ObjectDesc& ch : d.children)

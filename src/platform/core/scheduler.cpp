@@ -157,8 +157,8 @@ void Scheduler::run_due() {
         auto* target = static_cast<Component*>(Object::resolve(c.target));
         if (!target) continue; // destroyed: the call lapses
         guarded(target, c.op.c_str(), [&] {
-            std::string err = call_op(*target, c.op);
-            if (!err.empty()) log::error("delayed call on {}: {}", target->describe(), err);
+            if (const Status called = call_op(*target, c.op); !called)
+                log::error("delayed call on {}: {}", target->describe(), called.error().message);
         });
     }
     for (uint64_t id : due_ids) {

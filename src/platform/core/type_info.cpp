@@ -119,16 +119,17 @@ bool convert_arg(const OpArg& arg, ArgKind want, OpArg& out) {
 }
 } // namespace
 
-std::string call_op(Component& target, std::string_view op, const OpArg& arg) {
+Status call_op(Component& target, std::string_view op, const OpArg& arg) {
     const OpInfo* info = target.type().find_op(op);
     if (!info)
-        return "component " + target.type().name + " has no operation '" + std::string(op) + "'";
+        return Error{"component " + target.type().name + " has no operation '" + std::string(op) +
+                     "'"};
     OpArg converted;
     if (!convert_arg(arg, info->arg, converted))
-        return "operation " + target.type().name + "." + info->name + " takes " +
-               std::string(arg_kind_name(info->arg));
+        return Error{"operation " + target.type().name + "." + info->name + " takes " +
+                     std::string(arg_kind_name(info->arg))};
     info->call(target, converted);
-    return "";
+    return {};
 }
 
 void Binding::invoke() const {
@@ -143,8 +144,8 @@ void Binding::invoke_with(const OpArg& value) const {
     if (!c)
         throw MissingReference("binding to " + op + ": object '" + obj->name() + "' has no " +
                                (type ? type->name : std::string("?")) + " component");
-    std::string err = call_op(*c, op, value);
-    if (!err.empty()) throw MissingReference(err);
+    if (const Status called = call_op(*c, op, value); !called)
+        throw MissingReference(called.error().message);
 }
 
 } // namespace sky

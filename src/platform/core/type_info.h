@@ -4,6 +4,7 @@
 // driver call by name.
 
 #include "platform/core/object.h"
+#include "platform/core/result.h"
 
 #include <functional>
 #include <map>
@@ -51,8 +52,8 @@ public:
 struct FieldInfo {
     std::string name;
     std::string kind; ///< what the scene file must hold, for error messages ("a number", ...)
-    /// Returns an empty string when `value` is acceptable, else what is wrong with it.
-    std::function<std::string(const Json& value, const CheckContext&)> check;
+    /// Whether `value` is acceptable, else what is wrong with it.
+    std::function<Status(const Json& value, const CheckContext&)> check;
     /// Writes an already checked value into the component.
     std::function<void(Component&, const Json& value, const BindContext&)> assign;
     /// The current value as JSON (references as object paths).
@@ -95,8 +96,8 @@ private:
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
 };
 
-/// Calls `op` on `target` with `arg`, converting the argument where that is lossless. Returns an
-/// empty string when done, else why not (unknown operation, wrong argument).
-std::string call_op(Component& target, std::string_view op, const OpArg& arg = {});
+/// Calls `op` on `target` with `arg`, converting the argument where that is lossless. Fails,
+/// without calling anything, when there is no such operation or the argument does not fit.
+Status call_op(Component& target, std::string_view op, const OpArg& arg = {});
 
 } // namespace sky

@@ -61,6 +61,12 @@ public:
     void render() override { journal().push_back("system.render"); }
 };
 
+/// Passes on a success; on a failure it fails with the failure's message.
+inline ::testing::AssertionResult succeeded(const Status& s) {
+    if (s.ok()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << s.error().message;
+}
+
 class SceneFixture : public ::testing::Test {
 protected:
     SceneFixture() {

@@ -33,13 +33,14 @@ class OpTable : public SceneFixture, public ::testing::WithParamInterface<OpCase
 TEST_P(OpTable, CallsByNameConvertingOnlyLosslessArguments) {
     auto& r = add<Recorder>("R");
     const OpCase c = GetParam();
-    const std::string err = call_op(r, c.op, c.arg);
+    const Status called = call_op(r, c.op, c.arg);
     if (c.journal_entry) {
-        EXPECT_EQ(err, "");
+        EXPECT_TRUE(succeeded(called));
         ASSERT_FALSE(journal().empty());
         EXPECT_EQ(journal().back(), c.journal_entry);
     } else {
-        EXPECT_NE(err, "");
+        ASSERT_FALSE(called.ok());
+        EXPECT_NE(called.error().message, "");
         EXPECT_TRUE(entries("R.P").empty());
     }
 }

@@ -106,7 +106,7 @@ TEST_F(SequenceTest, StopByNameEndsOnlyThoseSequences) {
 
 TEST_F(SequenceTest, SequenceOperationStartsByNameThroughTheOperationsTable) {
     auto& r = add<Runner>("R");
-    EXPECT_EQ(call_op(r, "Pausable"), "");
+    EXPECT_TRUE(succeeded(call_op(r, "Pausable")));
     EXPECT_TRUE(r.sequence_running("Pausable"));
     run_for(1.1);
     EXPECT_THAT(entries("pausable"), ElementsAre("pausable done"));

@@ -86,9 +86,9 @@ TEST_F(SoundTest, PlayOnAwakeAndOperationsByNameAndNoClip) {
     auto* crowd = engine.find_path("Crowd")->get_component<AudioSource>();
     auto* silent = engine.find_path("Silent")->get_component<AudioSource>();
     EXPECT_TRUE(crowd->isPlaying());
-    EXPECT_EQ(call_op(*silent, "Play"), "");
+    EXPECT_TRUE(succeeded(call_op(*silent, "Play")));
     EXPECT_FALSE(silent->isPlaying()) << "no clip, nothing plays";
-    EXPECT_EQ(call_op(*crowd, "Stop"), "");
+    EXPECT_TRUE(succeeded(call_op(*crowd, "Stop")));
     EXPECT_FALSE(crowd->isPlaying());
 }
 
