@@ -136,12 +136,12 @@ CarController& GameManager::player_controller() const {
 
 void GameManager::return_pose(Vec3& position, Quat& rotation) const {
     const track::TriggerDetector& track = *track::TriggerDetector::instance;
-    if (track.checkpoint_recorded()) {
-        position = track.checkPoint;
-        rotation = track.vehicleRotation;
+    if (const std::optional<track::CheckpointPose> checkpoint = track.checkpoint()) {
+        position = checkpoint->position;
+        rotation = checkpoint->rotation;
         return;
     }
-    // Before the first checkpoint the record holds no pose: the car starts the level again.
+    // Before the first checkpoint the car starts the level again.
     const Transform& spawn = at(spawnPos, spawnIndx, "spawnPos");
     position = spawn.position();
     rotation = spawn.rotation();

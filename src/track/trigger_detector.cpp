@@ -1,5 +1,6 @@
 #include "track/trigger_detector.h"
 
+#include "platform/core/game_object.h"
 #include "platform/core/reflect.h"
 
 namespace sky::track {
@@ -15,9 +16,14 @@ void TriggerDetector::declare(TypeBuilder<TriggerDetector>& t) {
         .field("drag", &TriggerDetector::drag);
 }
 
-bool TriggerDetector::checkpoint_recorded() const {
-    return vehicleRotation.x != 0 || vehicleRotation.y != 0 || vehicleRotation.z != 0 ||
-           vehicleRotation.w != 0;
+void TriggerDetector::record_checkpoint(const Transform& volume) {
+    checkPoint = volume.position();
+    vehicleRotation = volume.rotation();
+}
+
+std::optional<CheckpointPose> TriggerDetector::checkpoint() const {
+    if (!checkPoint || !vehicleRotation) return std::nullopt;
+    return CheckpointPose{*checkPoint, *vehicleRotation};
 }
 
 void TriggerDetector::awake() {

@@ -7,11 +7,19 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 
+#include <optional>
+
 namespace sky {
 template <typename T> class TypeBuilder;
 }
 
 namespace sky::track {
+
+/// A pose the car can be put back at.
+struct CheckpointPose {
+    Vec3 position;
+    Quat rotation;
+};
 
 class TriggerDetector : public Component {
     SKY_COMPONENT(TriggerDetector)
@@ -19,16 +27,20 @@ public:
     /// The dispatcher of the current player vehicle; set when it is created.
     static Ref<TriggerDetector> instance;
 
-    int coinsCollected = 0;           ///< coins taken in this run; never reset within a scene
-    int lives = 3;                    ///< automatic respawns left
-    Vec3 checkPoint{0, 0, 0};         ///< where the car is put back: the last checkpoint's position
-    Quat vehicleRotation{0, 0, 0, 0}; ///< and its rotation; all zeros until the first checkpoint
-    bool yandxVelocityZero = false;   ///< while the car rises, its sideways and upward motion stops
-    bool drag = false;                ///< while the car rises, all its motion stops
+    int coinsCollected = 0; ///< coins taken in this run; never reset within a scene
+    int lives = 3;          ///< automatic respawns left
+    /// Where the car is put back: the last checkpoint's position and rotation. Empty until the
+    /// first checkpoint of the run.
+    std::optional<Vec3> checkPoint;
+    std::optional<Quat> vehicleRotation;
+    bool yandxVelocityZero = false; ///< while the car rises, its sideways and upward motion stops
+    bool drag = false;              ///< while the car rises, all its motion stops
 
-    /// A checkpoint has been recorded in this run. Before the first one the record holds zeros,
-    /// which is no rotation at all.
-    bool checkpoint_recorded() const;
+    /// Records a checkpoint volume the car entered: its world pose is the pose the car is given
+    /// when it is put back (the car's own pose is not used).
+    void record_checkpoint(const Transform& volume);
+    /// The pose of the last checkpoint of this run, or none before the first one.
+    std::optional<CheckpointPose> checkpoint() const;
 
     void awake() override;
     void start() override;

@@ -218,6 +218,24 @@ template <typename E> struct FieldCodec<std::vector<E>> {
     }
 };
 
+/// A value that may not be there yet: null in a file or a dump while it is empty.
+template <typename T> struct FieldCodec<std::optional<T>> {
+    static constexpr const char* kind = FieldCodec<T>::kind;
+    static std::string check(const Json& v, const CheckContext& ctx) {
+        return v.is_null() ? "" : FieldCodec<T>::check(v, ctx);
+    }
+    static void assign(std::optional<T>& f, const Json& v, const BindContext& ctx) {
+        if (v.is_null()) {
+            f.reset();
+            return;
+        }
+        T value{};
+        FieldCodec<T>::assign(value, v, ctx);
+        f = std::move(value);
+    }
+    static Json dump(const std::optional<T>& f) { return f ? FieldCodec<T>::dump(*f) : nullptr; }
+};
+
 /// Declares the fields and operations of component type T.
 template <typename T> class TypeBuilder {
 public:
