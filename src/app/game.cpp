@@ -2,6 +2,7 @@
 
 #include "ads/ads_manager.h"
 #include "ads/settings.h"
+#include "app/save_notice.h"
 #include "app/test_drive.h"
 #include "app/window.h"
 #include "audio/sound_manager.h"
@@ -49,6 +50,7 @@ void register_all_types() {
     audio::register_audio_types();
     level::register_level_types();
     register_test_drive_types();
+    register_save_notice_types();
 }
 
 Game::Game(Options options) : options_(std::move(options)) {
@@ -57,7 +59,12 @@ Game::Game(Options options) : options_(std::move(options)) {
 Game::~Game() = default;
 
 namespace {
-void setup_store(const Options& o) {
+// Saved progress in the data folder. A folder that another running game holds is refused: the two
+// would overwrite each other's coins. Any other trouble leaves the game playing on what it could
+// read, in memory, and the save notice tells the player.
+Status setup_store(const Options& o) {
+    // A new boot in the same process (tests) lets go of the previous run's folder first.
+    prefs::install(nullptr);
     std::filesystem::path dir;
     if (o.data_dir) {
         dir = *o.data_dir;
@@ -66,17 +73,22 @@ void setup_store(const Options& o) {
         if (!d) {
             log::warn("{}; saved progress is kept in memory for this run only", d.error().message);
             prefs::install(prefs::Store::in_memory());
-            return;
+            return {};
         }
         dir = d.value();
     }
-    auto store = prefs::Store::open(dir);
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    auto lock = prefs::FolderLock::take(dir);
+    if (!lock) return lock.error();
+    auto store = prefs::Store::open(dir, std::move(lock).value());
     if (!store) {
         log::warn("{}; saved progress is kept in memory for this run only", store.error().message);
         prefs::install(prefs::Store::in_memory());
-        return;
+        return {};
     }
     prefs::install(std::move(store).value());
+    return {};
 }
 
 // Ads and analytics: the simulated networks on the chosen profile, the analytics client writing
@@ -136,6 +148,7 @@ Status setup_ads_and_analytics(const Options& o, Engine& engine) {
     engine.dont_destroy_on_load(services);
     services.add_component<adnet::AdNetworkRunner>();
     services.add_component<telemetry::AnalyticsClientRunner>();
+    SaveNotice::create(engine);
     return {};
 }
 } // namespace
@@ -148,7 +161,7 @@ Status Game::boot() {
     else if (options_.log_level == "error")
         log::set_min_level(log::Level::error);
 
-    setup_store(options_);
+    if (Status saved = setup_store(options_); !saved.ok()) return saved;
     device::Settings ds;
     ds.memory_mb = options_.device_memory_mb;
     ds.offline = options_.offline;

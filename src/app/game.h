@@ -16,7 +16,8 @@ public:
     ~Game();
 
     /// Sets up saved progress, the device, the component types and the scene list, and loads the
-    /// first scene (the splash, or --scene). A scene that cannot be loaded is the error.
+    /// first scene (the splash, or --scene). A scene that cannot be loaded, or a data folder that
+    /// another running game holds, is the error.
     Status boot();
     /// One frame at the fixed frame time (headless).
     void frame();

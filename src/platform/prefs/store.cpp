@@ -3,6 +3,7 @@
 #include "platform/core/log.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <fmt/std.h>
 #include <limits>
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -51,6 +53,11 @@ fs::path with_suffix(const fs::path& p, std::string_view suffix) {
     return fs::path(p.native() + std::string(suffix));
 }
 
+bool exists_or_link(const fs::path& p) {
+    std::error_code ec;
+    return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
+}
+
 bool is_damage(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
@@ -76,13 +83,63 @@ struct Connection {
 
 // What attaching to an existing file found.
 struct Outcome {
-    enum Kind { attached, damaged, failed } kind;
+    enum Kind { attached, damaged, failed, busy } kind;
     std::string text;
+    int rc = SQLITE_OK; ///< the failing SQLite code
+    int sys_errno = 0;  ///< what the system said to the failing call, when SQLite kept it
 };
 
 Outcome failed_or_damaged(int rc, const Connection& c, std::string_view doing) {
     const auto kind = is_damage(rc) ? Outcome::damaged : Outcome::failed;
-    return {kind, fmt::format("{}: {}", doing, c.message())};
+    return {kind, fmt::format("{}: {}", doing, c.message()), rc,
+            c.db ? sqlite3_system_errno(c.db) : 0};
+}
+
+const char* vfs_name(const std::string& vfs) {
+    return vfs.empty() ? nullptr : vfs.c_str();
+}
+
+// Why FILE cannot be written, as a player would put it. SYS_ERRNO is what the system said to the
+// failing call (0 when unknown) and TEXT what SQLite said; the folder is asked as well, since
+// SQLite often only knows that it could not make its side files.
+std::string write_cause(const fs::path& file, int rc, int sys_errno, std::string_view text) {
+    const fs::path dir = file.parent_path();
+    struct statvfs st {};
+    const bool have_st = ::statvfs(dir.c_str(), &st) == 0;
+    if (sys_errno == EROFS || (have_st && (st.f_flag & ST_RDONLY))) {
+        return "the data folder is on a read-only file system";
+    }
+    if ((rc & 0xff) == SQLITE_FULL || sys_errno == ENOSPC || sys_errno == EDQUOT ||
+        (have_st && st.f_bavail == 0)) {
+        return "the disk is full";
+    }
+    if (::access(file.c_str(), W_OK) != 0 && errno == EACCES) return "the file is read-only";
+    if (::access(dir.c_str(), W_OK) != 0 && errno == EACCES) return "the data folder is read-only";
+    if (sys_errno == EACCES || sys_errno == EPERM) return "writing to it is not permitted";
+    if (sys_errno != 0) return fmt::format("{} ({})", text, std::strerror(sys_errno));
+    return std::string(text);
+}
+
+// Whether FILE's write-ahead log is absent or empty, so that reading the file alone reads all.
+bool wal_is_empty(const fs::path& file) {
+    std::error_code ec;
+    const auto size = fs::file_size(with_suffix(file, "-wal"), ec);
+    return ec ? !exists_or_link(with_suffix(file, "-wal")) : size == 0;
+}
+
+// A file: URI for PATH with SQLite's query parameters PARAMS.
+std::string file_uri(const fs::path& path, std::string_view params) {
+    std::string uri = "file:";
+    for (const char c : path.native()) {
+        if (c == '%' || c == '?' || c == '#') {
+            uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+        } else {
+            uri += c;
+        }
+    }
+    uri += '?';
+    uri += params;
+    return uri;
 }
 
 // Runs SQL that returns no rows we need.
@@ -157,11 +214,6 @@ int rename_no_replace(const fs::path& from, const fs::path& to) {
     return 0;
 }
 
-bool exists_or_link(const fs::path& p) {
-    std::error_code ec;
-    return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
-}
-
 std::string timestamp() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm tm{};
@@ -224,7 +276,7 @@ std::string header_problem(const fs::path& file) {
 
 // Builds an empty store under a temporary name and renames it into place, so that FILE, once it
 // exists, is always a complete store: killing the game halfway leaves only the temporary behind.
-Status create_fresh(const fs::path& file) {
+Status create_fresh(const fs::path& file, const OpenOptions& options) {
     const fs::path temp = with_suffix(file, ".creating");
     std::error_code ec;
     // Leftovers of an interrupted creation never held anything the game had saved.
@@ -232,32 +284,40 @@ Status create_fresh(const fs::path& file) {
     for (const char* c : kCompanions)
         fs::remove(with_suffix(temp, c), ec);
 
-    auto fail = [&](std::string_view what) {
-        return Status(Error{fmt::format("cannot create {}: {}", file, what)});
+    auto fail = [&](int rc, int sys_errno, std::string_view what) {
+        fs::remove(temp, ec);
+        for (const char* c : kCompanions)
+            fs::remove(with_suffix(temp, c), ec);
+        return Status(Error{
+            fmt::format("cannot create {}: {}", file, write_cause(file, rc, sys_errno, what))});
     };
     {
         Connection c;
         int rc = sqlite3_open_v2(temp.c_str(), &c.db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
-                                 nullptr);
+                                 vfs_name(options.vfs));
         if (rc == SQLITE_OK) rc = exec(c.db, "PRAGMA synchronous=FULL");
         if (rc == SQLITE_OK) rc = exec(c.db, kSchema);
         if (rc == SQLITE_OK) rc = exec(c.db, "PRAGMA journal_mode=WAL");
-        if (rc != SQLITE_OK) return fail(c.message());
-        if (sqlite3_close(c.db) != SQLITE_OK) return fail(c.message());
+        if (rc != SQLITE_OK) {
+            return fail(rc, c.db ? sqlite3_system_errno(c.db) : 0, c.message());
+        }
+        if (sqlite3_close(c.db) != SQLITE_OK) {
+            return fail(SQLITE_ERROR, sqlite3_system_errno(c.db), c.message());
+        }
         c.db = nullptr;
     }
     const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) {
         const int err = errno;
         if (fd >= 0) ::close(fd);
-        return fail(std::strerror(err));
+        return fail(SQLITE_ERROR, err, std::strerror(err));
     }
     ::close(fd);
     if (const int err = rename_no_replace(temp, file)) {
-        fs::remove(temp, ec);
         // Another game instance created it first; attaching to theirs is right.
-        if (err != EEXIST) return fail(std::strerror(err));
+        if (err != EEXIST) return fail(SQLITE_ERROR, err, std::strerror(err));
+        fs::remove(temp, ec);
     }
     sync_folder(file.parent_path());
     return Status::success();
@@ -268,33 +328,18 @@ Status create_fresh(const fs::path& file) {
 // Attaches a Store to an existing file after checking that it is a healthy store of ours.
 class Opener {
 public:
-    static Outcome attach(Store& store, const fs::path& file) {
+    static Outcome attach(Store& store, const fs::path& file, const OpenOptions& options) {
         store.file_ = file;
         Connection c;
         int rc = sqlite3_open_v2(file.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
-                                 nullptr);
+                                 vfs_name(options.vfs));
         if (rc != SQLITE_OK) return failed_or_damaged(rc, c, "cannot open it");
         sqlite3_extended_result_codes(c.db, 1);
         sqlite3_busy_timeout(c.db, kBusyTimeoutMs);
-        if (sqlite3_db_readonly(c.db, "main") == 1) return {Outcome::failed, "it is read-only"};
-
-        // quick_check reads every page once: cheap for a store of a few hundred keys, and it
-        // finds truncated files and broken pages, even those reading the keys never visits.
-        std::string check;
-        rc = single_text(c.db, "PRAGMA quick_check(1)", check);
-        if ((rc & 0xff) == SQLITE_BUSY) {
-            return {Outcome::failed, "it is in use by another running game"};
+        if (sqlite3_db_readonly(c.db, "main") == 1) {
+            return {Outcome::failed, "it is read-only", SQLITE_READONLY, 0};
         }
-        if (rc != SQLITE_OK) return failed_or_damaged(rc, c, "cannot read it");
-        if (check != "ok") {
-            std::replace(check.begin(), check.end(), '\n', ' '); // the warning stays one line
-            return {Outcome::damaged, fmt::format("integrity check: {}", check)};
-        }
-
-        std::string problem;
-        rc = schema_problem(c.db, problem);
-        if (rc != SQLITE_OK) return failed_or_damaged(rc, c, "cannot read its tables");
-        if (!problem.empty()) return {Outcome::damaged, problem};
+        if (Outcome checked = check(c); checked.kind != Outcome::attached) return checked;
 
         std::string mode;
         rc = single_text(c.db, "PRAGMA journal_mode=WAL", mode);
@@ -313,8 +358,59 @@ public:
         return {Outcome::attached, {}};
     }
 
+    // Reads the file's values without writing anything, not even SQLite's side files, and lets
+    // the connection go: the store then keeps its values in memory.
+    static Outcome read(Store& store, const fs::path& file, const OpenOptions& options) {
+        store.file_ = file;
+        Outcome read = read_once(store, file.native(), SQLITE_OPEN_READONLY, options);
+        // A log file in WAL mode is read through a shared-memory file beside it, which a
+        // read-only folder cannot hold. With the log empty the file alone has everything, and
+        // SQLite may read it as unchanging, without the shared memory.
+        if (read.kind == Outcome::failed && (read.rc & 0xff) == SQLITE_CANTOPEN &&
+            wal_is_empty(file)) {
+            read = read_once(store, file_uri(file, "mode=ro&immutable=1"),
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, options);
+        }
+        return read;
+    }
+
 private:
+    static Outcome read_once(Store& store, const std::string& name, int flags,
+                             const OpenOptions& options) {
+        Connection c;
+        int rc = sqlite3_open_v2(name.c_str(), &c.db, flags | SQLITE_OPEN_NOFOLLOW,
+                                 vfs_name(options.vfs));
+        if (rc != SQLITE_OK) return failed_or_damaged(rc, c, "cannot open it");
+        sqlite3_extended_result_codes(c.db, 1);
+        sqlite3_busy_timeout(c.db, kBusyTimeoutMs);
+        if (Outcome checked = check(c); checked.kind != Outcome::attached) return checked;
+        return load(store, c);
+    }
+
+    // The integrity and the table of an open file.
+    static Outcome check(const Connection& c) {
+        // quick_check reads every page once: cheap for a store of a few hundred keys, and it
+        // finds truncated files and broken pages, even those reading the keys never visits.
+        std::string check;
+        int rc = single_text(c.db, "PRAGMA quick_check(1)", check);
+        if ((rc & 0xff) == SQLITE_BUSY) {
+            return {Outcome::busy, "it is in use by another running game", rc, 0};
+        }
+        if (rc != SQLITE_OK) return failed_or_damaged(rc, c, "cannot read it");
+        if (check != "ok") {
+            std::replace(check.begin(), check.end(), '\n', ' '); // the warning stays one line
+            return {Outcome::damaged, fmt::format("integrity check: {}", check)};
+        }
+
+        std::string problem;
+        rc = schema_problem(c.db, problem);
+        if (rc != SQLITE_OK) return failed_or_damaged(rc, c, "cannot read its tables");
+        if (!problem.empty()) return {Outcome::damaged, problem};
+        return {Outcome::attached, {}};
+    }
+
     static Outcome load(Store& store, const Connection& c) {
+        store.values_.clear(); // a second try starts over
         sqlite3_stmt* st = nullptr;
         int rc = sqlite3_prepare_v2(c.db, "SELECT key, type, i, f FROM kv", -1, &st, nullptr);
         int skipped = 0;
@@ -361,7 +457,17 @@ private:
     }
 };
 
-Result<std::unique_ptr<Store>> Store::open(const fs::path& dir) {
+Result<std::unique_ptr<Store>> Store::open(const fs::path& dir, const OpenOptions& options) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return Error{fmt::format("cannot create the data folder {}: {}", dir, ec.message())};
+    auto lock = FolderLock::take(dir);
+    if (!lock) return lock.error();
+    return open(dir, std::move(lock).value(), options);
+}
+
+Result<std::unique_ptr<Store>> Store::open(const fs::path& dir, FolderLock lock,
+                                           const OpenOptions& options) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) return Error{fmt::format("cannot create the data folder {}: {}", dir, ec.message())};
@@ -369,7 +475,7 @@ Result<std::unique_ptr<Store>> Store::open(const fs::path& dir) {
 
     const auto status = fs::symlink_status(file, ec);
     if (status.type() == fs::file_type::not_found) {
-        if (Status made = create_fresh(file); !made) return made.error();
+        if (Status made = create_fresh(file, options); !made) return made.error();
     } else if (status.type() != fs::file_type::regular) {
         return Error{
             fmt::format("cannot use {}: it is a folder, a link or a device, not a file", file)};
@@ -378,19 +484,33 @@ Result<std::unique_ptr<Store>> Store::open(const fs::path& dir) {
     std::unique_ptr<Store> store(new Store);
     const std::string header = header_problem(file);
     Outcome outcome =
-        header.empty() ? Opener::attach(*store, file) : Outcome{Outcome::damaged, header};
+        header.empty() ? Opener::attach(*store, file, options) : Outcome{Outcome::damaged, header};
     if (outcome.kind == Outcome::damaged) {
         auto moved = move_aside(file);
         if (!moved) return moved.error();
         log::warn("prefs: {} was damaged ({}); moved it to {} and started a fresh store", file,
                   outcome.text, moved.value());
-        if (Status made = create_fresh(file); !made) return made.error();
+        if (Status made = create_fresh(file, options); !made) return made.error();
         store.reset(new Store);
-        outcome = Opener::attach(*store, file);
+        outcome = Opener::attach(*store, file, options);
     }
-    if (outcome.kind != Outcome::attached) {
+    if (outcome.kind == Outcome::failed) {
+        // It cannot be written, but the player's progress in it can still be read.
+        const std::string cause = write_cause(file, outcome.rc, outcome.sys_errno, outcome.text);
+        store.reset(new Store);
+        const Outcome read = Opener::read(*store, file, options);
+        if (read.kind != Outcome::attached) {
+            return Error{fmt::format("cannot use {}: {}; reading it failed too: {}", file, cause,
+                                     read.text)};
+        }
+        store->read_only_cause_ = cause;
+        log::warn("prefs: {} cannot be written ({}); the saved progress in it is read, and new "
+                  "progress is kept in memory for this run only",
+                  file, cause);
+    } else if (outcome.kind != Outcome::attached) {
         return Error{fmt::format("cannot use {}: {}", file, outcome.text)};
     }
+    store->lock_ = std::move(lock);
     return store;
 }
 
@@ -436,6 +556,16 @@ void Store::set_float(std::string_view key, float value) {
     write(key, {ValueType::real, 0, value});
 }
 
+Status Store::last_write() const {
+    std::lock_guard lock(mutex_);
+    return last_write_;
+}
+
+std::string Store::save_problem() const {
+    std::lock_guard lock(mutex_);
+    return read_only() ? read_only_cause_ : write_problem_;
+}
+
 void Store::write(std::string_view key, const Value& value) {
     std::lock_guard lock(mutex_);
     if (auto it = values_.find(key); it != values_.end()) {
@@ -443,9 +573,25 @@ void Store::write(std::string_view key, const Value& value) {
     } else {
         values_.emplace(std::string(key), value);
     }
+    if (batch_depth_ > 0) {
+        pending_.insert_or_assign(std::string(key), value);
+        return;
+    }
+    if (read_only()) {
+        note_failed(SQLITE_READONLY, fmt::format("{:?}", key));
+        return;
+    }
     if (!db_) return;
+    const int rc = upsert(key, value);
+    if (rc == SQLITE_DONE) {
+        note_saved();
+    } else {
+        note_failed(rc, fmt::format("{:?}", key));
+    }
+}
 
-    // One statement in autocommit mode: its own transaction, on the disk when step() returns.
+int Store::upsert(std::string_view key, const Value& value) {
+    // Outside a transaction one statement is its own, on the disk when step() returns.
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     if (value.type == ValueType::integer) {
         sqlite3_bind_int(upsert_, 2, kStoredInteger);
@@ -459,10 +605,79 @@ void Store::write(std::string_view key, const Value& value) {
     const int rc = sqlite3_step(upsert_);
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);
-    if (rc != SQLITE_DONE) {
-        log::error("prefs: could not save {:?} to {}: {} (kept for this run only)", key, file_,
-                   sqlite3_errmsg(db_));
+    return rc;
+}
+
+void Store::note_saved() {
+    write_problem_.clear();
+    last_write_ = Status::success();
+}
+
+void Store::note_failed(int rc, std::string_view keys) {
+    if (read_only()) {
+        // Said once when the store was opened; each write only answers that it was not saved.
+        last_write_ = Error{fmt::format("{} not saved: {}; kept in memory for this run only", keys,
+                                        read_only_cause_)};
+        return;
     }
+    write_problem_ = write_cause(file_, rc, sqlite3_system_errno(db_), sqlite3_errmsg(db_));
+    last_write_ = Error{
+        fmt::format("{} not saved: {}; kept in memory for this run only", keys, write_problem_)};
+    log::error("prefs: could not save {} to {}: {} (kept for this run only)", keys, file_,
+               write_problem_);
+}
+
+void Store::begin_batch() {
+    std::lock_guard lock(mutex_);
+    ++batch_depth_;
+}
+
+Status Store::end_batch() {
+    std::lock_guard lock(mutex_);
+    assert(batch_depth_ > 0 && "a batch ended that never began");
+    if (--batch_depth_ > 0) return Status::success();
+    const auto pending = std::exchange(pending_, {});
+    if (pending.empty()) return Status::success();
+
+    std::string keys;
+    for (const auto& [key, value] : pending)
+        keys += fmt::format("{}{:?}", keys.empty() ? "" : ", ", key);
+    if (read_only()) {
+        note_failed(SQLITE_READONLY, keys);
+        return last_write_;
+    }
+    if (!db_) return Status::success();
+
+    // One transaction, one wait for the disk at COMMIT (WAL with synchronous=FULL).
+    int rc = exec(db_, "BEGIN IMMEDIATE");
+    for (auto it = pending.begin(); rc == SQLITE_OK && it != pending.end(); ++it) {
+        const int step = upsert(it->first, it->second);
+        if (step != SQLITE_DONE) rc = step;
+    }
+    if (rc == SQLITE_OK) rc = exec(db_, "COMMIT");
+    if (rc != SQLITE_OK) {
+        note_failed(rc, keys); // before ROLLBACK replaces SQLite's message
+        if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
+        return last_write_;
+    }
+    note_saved();
+    return last_write_;
+}
+
+Store::Batch::Batch(Store& store) : store_(&store) {
+    store.begin_batch();
+}
+
+Store::Batch::~Batch() {
+    // A failure is logged and kept in last_write() for whoever asks.
+    if (store_) {
+        [[maybe_unused]] const Status saved = store_->end_batch();
+    }
+}
+
+Status Store::Batch::commit() {
+    Store* store = std::exchange(store_, nullptr);
+    return store ? store->end_batch() : Status::success();
 }
 
 } // namespace sky::prefs
