@@ -435,6 +435,8 @@ void Driver::add_builtin_commands() {
                             throw DriverError("\"type\": expected \"int\" or \"float\", got " +
                                               (t.is_string() ? t.dump() : detail::json_kind(t)));
                         }
+                        if (Status saved = store.last_write(); !saved.ok())
+                            throw DriverError(saved.error().message);
                     }
                     switch (store.type_of(key)) {
                     case prefs::ValueType::integer:

@@ -62,9 +62,12 @@ void GameManager::LevelComplete() {
     coinsCollected->text = std::to_string(coins);
     levelCompletion->text = points_text(levelCompletionPoints);
 
-    progress::change_coin_balance(levelCompletionPoints);
-    lvlsIdx += 1; // from here on the next level's index
-    progress::unlock_level(lvlsIdx);
+    {
+        prefs::Store::Batch saved(prefs::current()); // both keys in one transaction
+        progress::change_coin_balance(levelCompletionPoints);
+        lvlsIdx += 1; // from here on the next level's index
+        progress::unlock_level(lvlsIdx);
+    }
 
     start_sequence(std::string_view("LevelCompletePanelShow"));
 }

@@ -363,11 +363,11 @@ public:
     static Outcome read(Store& store, const fs::path& file, const OpenOptions& options) {
         store.file_ = file;
         Outcome read = read_once(store, file.native(), SQLITE_OPEN_READONLY, options);
-        // A log file in WAL mode is read through a shared-memory file beside it, which a
-        // read-only folder cannot hold. With the log empty the file alone has everything, and
-        // SQLite may read it as unchanging, without the shared memory.
-        if (read.kind == Outcome::failed && (read.rc & 0xff) == SQLITE_CANTOPEN &&
-            wal_is_empty(file)) {
+        // A file in WAL mode is read through a shared-memory file beside it, which a read-only
+        // folder cannot hold and a full disk cannot grow. With the log empty the file alone has
+        // everything, and SQLite may read it as unchanging, without the shared memory: nobody
+        // else writes it while we hold the folder.
+        if (read.kind == Outcome::failed && wal_is_empty(file)) {
             read = read_once(store, file_uri(file, "mode=ro&immutable=1"),
                              SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, options);
         }

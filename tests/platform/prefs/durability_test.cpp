@@ -131,6 +131,69 @@ TEST(PrefsDurability, KillingTheWriterNeverLosesAnAcknowledgedWrite) {
     EXPECT_EQ(integrity_check(dir.path() / "prefs.sqlite"), "ok");
 }
 
+// A batch is saved whole or not at all, and once its commit has returned saved it survives.
+TEST(PrefsDurability, KillingTheWriterNeverLosesOrSplitsAnAcknowledgedBatch) {
+    TempDir dir;
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    LogCapture log;
+    std::vector<int> acked;
+    int next_seq = 0;
+    for (int round = 0; round < 8; ++round) {
+        const auto delay =
+            std::chrono::microseconds(std::uniform_int_distribution<long>(0, 30000)(rng));
+        SCOPED_TRACE(::testing::Message()
+                     << "round " << round << " kill after " << delay.count() << "us");
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            auto opened = Store::open(dir.path());
+            if (!opened.ok()) _exit(3);
+            Store& s = *opened.value();
+            for (int seq = next_seq;; ++seq) {
+                Store::Batch batch(s);
+                s.set_float("LevelCompletePoints", static_cast<float>(seq));
+                s.set_int(fmt::format("Level{}status", seq), 1);
+                s.set_int("last", seq);
+                if (!batch.commit().ok()) _exit(4);
+                if (::write(fds[1], &seq, sizeof seq) != sizeof seq) _exit(5);
+            }
+        }
+        ::close(fds[1]);
+        std::this_thread::sleep_for(delay);
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
+        int seq = 0;
+        while (::read(fds[0], &seq, sizeof seq) == static_cast<ssize_t>(sizeof seq))
+            acked.push_back(seq);
+        ::close(fds[0]);
+        if (!acked.empty()) next_seq = acked.back() + 1;
+        if (!fs::exists(dir.path() / "prefs.sqlite")) continue;
+
+        auto reopened = Store::open(dir.path());
+        ASSERT_TRUE(reopened.ok()) << reopened.error().message;
+        const Store& s = *reopened.value();
+        for (int a : acked)
+            ASSERT_EQ(s.get_int(fmt::format("Level{}status", a)), 1)
+                << "batch " << a << " was lost";
+        if (s.has("last")) {
+            // The newest batch on the disk is there whole, acknowledged or not.
+            const int last = s.get_int("last");
+            EXPECT_EQ(s.get_float("LevelCompletePoints"), static_cast<float>(last));
+            EXPECT_EQ(s.get_int(fmt::format("Level{}status", last)), 1);
+            EXPECT_FALSE(s.has(fmt::format("Level{}status", last + 1)));
+            if (!acked.empty()) EXPECT_GE(last, acked.back());
+        }
+    }
+    EXPECT_FALSE(acked.empty()) << "no round got to write anything; the test proved nothing";
+}
+
 // A full disk is simulated with a zero file-size limit in a child process: the write fails, is
 // logged, and the value still reads back for the rest of the run; later writes save again.
 TEST(PrefsDurability, FailedWriteIsLoggedAndStaysVisibleForThisRun) {
