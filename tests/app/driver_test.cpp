@@ -322,7 +322,12 @@ TEST(SkywayExecutable, DrivesAHeadlessRunOverStdio) {
 }
 
 TEST(SkywayExecutable, RefusesABadSceneFileWithOneClearMessage) {
-    ExeRun r = run_exe("--headless --frames 1 --scene " + fixtures + "/driver/bad_field.json");
+    // A data folder of its own: the player's may be in use by a running game.
+    const auto data = std::filesystem::temp_directory_path() /
+                      ("skyway_exe_test_bad_scene_" + std::to_string(getpid()));
+    ExeRun r = run_exe("--headless --frames 1 --data-dir " + data.string() + " --scene " +
+                       fixtures + "/driver/bad_field.json");
+    std::filesystem::remove_all(data);
     EXPECT_NE(r.code, 0);
     EXPECT_THAT(r.out, ::testing::HasSubstr("bad_field.json"));
     EXPECT_THAT(r.out, ::testing::HasSubstr("object 'Canvas/Go'"));
