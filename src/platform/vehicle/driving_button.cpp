@@ -1,22 +1,14 @@
 #include "platform/vehicle/driving_button.h"
 
 #include "platform/core/game_object.h"
+#include "platform/core/guard.h"
 #include "platform/core/reflect.h"
 
 namespace sky {
 
-namespace {
-DrivingButton::Hooks& hook_set() {
-    static DrivingButton::Hooks h;
-    return h;
-}
-} // namespace
-
-void DrivingButton::set_hooks(Hooks h) {
-    hook_set() = std::move(h);
-}
-const DrivingButton::Hooks& DrivingButton::hooks() {
-    return hook_set();
+HookList<DrivingButton::Hooks>& DrivingButton::hooks() {
+    static HookList<Hooks> list;
+    return list;
 }
 
 void DrivingButton::declare(TypeBuilder<DrivingButton>& t) {
@@ -32,12 +24,17 @@ const std::string& DrivingButton::role() const {
 void DrivingButton::Press() {
     if (!active_and_enabled()) return;
     pressed = true;
-    if (const auto& h = hook_set().press) h(*this);
+    // Each registrant's hook is a handler of its own: one that fails leaves the others to run.
+    hooks().each([this](const Hooks& h) {
+        if (h.press) guarded(this, "press hook", [&] { h.press(*this); });
+    });
 }
 
 void DrivingButton::Release() {
     pressed = false;
-    if (const auto& h = hook_set().release) h(*this);
+    hooks().each([this](const Hooks& h) {
+        if (h.release) guarded(this, "release hook", [&] { h.release(*this); });
+    });
 }
 
 } // namespace sky

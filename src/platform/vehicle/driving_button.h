@@ -4,9 +4,11 @@
 // release) holds and lets go of it; the driving controls copy what is held into the car.
 //
 // The game hangs its own behaviour on the buttons through hooks: after a press, after a release,
-// and once per input update before the controls copy the inputs.
+// and once per input update before the controls copy the inputs. A registration lasts as long as
+// the handle it returns (see hook.h); several registrants are called in registration order.
 
 #include "platform/core/component.h"
+#include "platform/core/hook.h"
 #include "platform/core/pointer.h"
 
 #include <functional>
@@ -22,12 +24,12 @@ public:
     bool pressed = false;
 
     struct Hooks {
-        std::function<void(DrivingButton&)> press;   ///< after the button went down
-        std::function<void(DrivingButton&)> release; ///< after it came up
-        std::function<void(DrivingButton&)> frame;   ///< every input update of its controls
+        std::function<void(DrivingButton&)> press{};   ///< after the button went down
+        std::function<void(DrivingButton&)> release{}; ///< after it came up
+        std::function<void(DrivingButton&)> frame{};   ///< every input update of its controls
     };
-    static void set_hooks(Hooks hooks);
-    static const Hooks& hooks();
+    /// The hooks of every driving button: `hooks().add({...})`, keeping the handle.
+    static HookList<Hooks>& hooks();
 
     /// The role: its object's name.
     const std::string& role() const;

@@ -11,10 +11,6 @@
 namespace sky {
 
 namespace {
-DrivingControls::Hooks& hook_set() {
-    static DrivingControls::Hooks h;
-    return h;
-}
 
 // The first button of `role` among the descendants of `o`, active or not.
 DrivingButton* find_button(const GameObject& o, std::string_view role) {
@@ -27,8 +23,9 @@ DrivingButton* find_button(const GameObject& o, std::string_view role) {
 }
 } // namespace
 
-void DrivingControls::set_hooks(Hooks h) {
-    hook_set() = std::move(h);
+HookList<DrivingControls::Hooks>& DrivingControls::hooks() {
+    static HookList<Hooks> list;
+    return list;
 }
 
 void DrivingControls::declare(TypeBuilder<DrivingControls>& t) {
@@ -64,10 +61,13 @@ DrivingButton* DrivingControls::button(std::string_view role) const {
 void DrivingControls::update() {
     DrivingButton* buttons[] = {gasButton.get(), brakeButton.get(), boostButton.get(),
                                 leftButton.get(), rightButton.get()};
-    // The game's per-button work comes first; each button's hook is a handler of its own.
-    if (const auto& frame = DrivingButton::hooks().frame)
+    // The game's per-button work comes first: each registrant in turn over the buttons, each
+    // button's hook a handler of its own.
+    DrivingButton::hooks().each([&](const DrivingButton::Hooks& h) {
+        if (!h.frame) return;
         for (DrivingButton* b : buttons)
-            if (b) guarded(b, "frame", [&] { frame(*b); });
+            if (b) guarded(b, "frame", [&] { h.frame(*b); });
+    });
 
     const Input& in = input();
     auto held = [](const DrivingButton* b) { return b && b->pressed; };
@@ -90,8 +90,11 @@ void DrivingControls::update() {
     car->steerInput = steer_;
     car->handbrakeInput = in.key(Key::Space) ? 1.0f : 0.0f;
     car->boostInput = held(boostButton.get()) ? 1.0f : 0.0f;
-    const auto& allowed = hook_set().brake_allowed;
-    if (!allowed || allowed(*car)) car->brakeInput = brake_;
+    bool allowed = true;
+    hooks().each([&](const Hooks& h) {
+        if (h.brake_allowed && !h.brake_allowed(*car)) allowed = false;
+    });
+    if (allowed) car->brakeInput = brake_;
 }
 
 } // namespace sky

@@ -7,6 +7,7 @@
 // is held.
 
 #include "platform/core/component.h"
+#include "platform/core/hook.h"
 #include "platform/core/object.h"
 
 #include <functional>
@@ -29,9 +30,11 @@ public:
 
     struct Hooks {
         /// Whether the brake input may be written into `car` this update; empty: always.
-        std::function<bool(CarController& car)> brake_allowed;
+        std::function<bool(CarController& car)> brake_allowed{};
     };
-    static void set_hooks(Hooks hooks);
+    /// The game's rules for every driving controls: `hooks().add({...})`, keeping the handle.
+    /// The brake is written when every registrant allows it.
+    static HookList<Hooks>& hooks();
 
     /// The button of a role, or nullptr.
     DrivingButton* button(std::string_view role) const;

@@ -2,6 +2,7 @@
 
 #include "platform/cinematic/virtual_camera.h"
 #include "platform/core/engine.h"
+#include "platform/core/guard.h"
 #include "platform/core/reflect.h"
 #include "platform/render/camera.h"
 #include "platform/vehicle/car_controller.h"
@@ -10,15 +11,9 @@
 
 namespace sky {
 
-namespace {
-FollowCamera::Hooks& hooks() {
-    static FollowCamera::Hooks h;
-    return h;
-}
-} // namespace
-
-void FollowCamera::set_hooks(Hooks h) {
-    hooks() = std::move(h);
+HookList<FollowCamera::Hooks>& FollowCamera::hooks() {
+    static HookList<Hooks> list;
+    return list;
 }
 
 void FollowCamera::declare(TypeBuilder<FollowCamera>& t) {
@@ -51,10 +46,14 @@ void FollowCamera::start() {
 }
 
 void FollowCamera::late_update() {
-    const Hooks& h = hooks();
-    if (h.before_place) h.before_place(*this);
+    // Each adjustment is a handler of its own: one that fails leaves the camera placed.
+    hooks().each([this](const Hooks& h) {
+        if (h.before_place) guarded(this, "before_place", [&] { h.before_place(*this); });
+    });
     place(engine().clock().delta);
-    if (h.after_place) h.after_place(*this);
+    hooks().each([this](const Hooks& h) {
+        if (h.after_place) guarded(this, "after_place", [&] { h.after_place(*this); });
+    });
 }
 
 void FollowCamera::place(double dt) {

@@ -5,12 +5,14 @@
 // car's smoothly; the rest follows at once.
 //
 // The game adjusts the settings through hooks that run every frame: one before the camera is
-// placed and one after. The field of view goes to the Camera on the main camera object.
+// placed and one after. A registration lasts as long as its handle (see hook.h). The field of view
+// goes to the Camera on the main camera object.
 //
 // While a virtual camera is live (cinematic::live_shot()) the main camera is left to it; the
 // follow camera keeps placing its own object, so the hand-back is a cut to the usual view.
 
 #include "platform/core/component.h"
+#include "platform/core/hook.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/vehicle/car_controller.h"
@@ -35,10 +37,12 @@ public:
 
     /// The game's per-frame adjustments. Each may be empty.
     struct Hooks {
-        std::function<void(FollowCamera&)> before_place;
-        std::function<void(FollowCamera&)> after_place;
+        std::function<void(FollowCamera&)> before_place{};
+        std::function<void(FollowCamera&)> after_place{};
     };
-    static void set_hooks(Hooks hooks);
+    /// The adjustments of every follow camera, in registration order: `hooks().add({...})`,
+    /// keeping the handle.
+    static HookList<Hooks>& hooks();
 
     void set_target(CarController* car);
     CarController* target_car() const { return target.get(); }

@@ -16,7 +16,6 @@ namespace {
 
 class FollowCameraTest : public VehicleFixture {
 protected:
-    ~FollowCameraTest() override { FollowCamera::set_hooks({}); }
     void SetUp() override {
         ground();
         c = &car("Car", Vec3(10, 0.6f, 5), 90); // facing +x: its right is -z
@@ -36,8 +35,6 @@ protected:
     ~ControlsTest() override {
         engine.remove_system(&input_system);
         input().reset();
-        DrivingControls::set_hooks({});
-        DrivingButton::set_hooks({});
     }
     void SetUp() override {
         engine.add_system(&input_system);
@@ -56,7 +53,67 @@ protected:
     InputSystem input_system{engine};
 };
 
+// A scene's component that counts driving-button presses through a hook it owns, as the game's
+// controllers hang their behaviour on the buttons.
+class PressCounter : public Component {
+    SKY_COMPONENT(PressCounter)
+public:
+    int presses = 0;
+    void awake() override {
+        hook_ = DrivingButton::hooks().add({.press = [this](DrivingButton&) { ++presses; }});
+    }
+    static void declare(TypeBuilder<PressCounter>&) {}
+
+private:
+    HookHandle hook_;
+};
+
 } // namespace
+
+TEST_F(VehicleFixture, AButtonHookEndsWithItsComponentAndASceneLoadLeavesNoneBehind) {
+    type_of<PressCounter>();
+    const std::string scene =
+        R"({"objects":[{"name":"Counter","components":[{"type":"PressCounter"}]}]})";
+    load_json(scene);
+    load_json(scene);
+    EXPECT_EQ(DrivingButton::hooks().size(), 1u) << "the first scene's counter took its hook along";
+
+    GameObject& counter = *engine.find_path("Counter");
+    DrivingButton& gas = object("Gas").add_component<DrivingButton>();
+    gas.Press();
+    EXPECT_EQ(counter.get_component<PressCounter>()->presses, 1);
+
+    engine.destroy(counter);
+    step();
+    EXPECT_TRUE(DrivingButton::hooks().empty());
+    gas.Release();
+    gas.Press(); // reaches no destroyed counter
+    EXPECT_TRUE(gas.pressed);
+}
+
+TEST_F(FollowCameraTest, SeveralAdjustmentsRunInTheOrderTheyRegisteredAndAFailingOneStopsAlone) {
+    std::vector<std::string> calls;
+    auto adjust = [&](std::string who) {
+        return FollowCamera::Hooks{
+            [&calls, who](FollowCamera&) { calls.push_back(who + " before"); },
+            [&calls, who](FollowCamera&) { calls.push_back(who + " after"); }};
+    };
+    HookHandle first = FollowCamera::hooks().add(adjust("first"));
+    Ref<GameObject> never_set;
+    HookHandle broken = FollowCamera::hooks().add(
+        {[&](FollowCamera&) { never_set->set_active(false); }}); // a missing reference
+    HookHandle second = FollowCamera::hooks().add(adjust("second"));
+    follow->distance = 9;
+    steps(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first before", "second before", "first after",
+                                               "second after"}));
+    EXPECT_NEAR(cam->transform().position().x, 10 - 9, 1e-3f) << "the camera was still placed";
+
+    first.reset();
+    calls.clear();
+    steps(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"second before", "second after"}));
+}
 
 TEST_F(FollowCameraTest, TheMainCameraSitsBehindTheCarBySettingsAndLooksAtIt) {
     struct Case {
@@ -84,14 +141,15 @@ TEST_F(FollowCameraTest, TheMainCameraSitsBehindTheCarBySettingsAndLooksAtIt) {
 
 TEST_F(FollowCameraTest, TheHooksRunEveryFrameBeforeAndAfterThePlacement) {
     std::vector<std::string> calls;
-    FollowCamera::set_hooks({[&](FollowCamera& f) {
-                                 calls.push_back("before " + std::to_string(int(f.distance)));
-                                 f.distance = 12; // this frame's placement already uses it
-                             },
-                             [&](FollowCamera& f) {
-                                 calls.push_back("after");
-                                 f.distance = 6;
-                             }});
+    HookHandle hook =
+        FollowCamera::hooks().add({[&](FollowCamera& f) {
+                                       calls.push_back("before " + std::to_string(int(f.distance)));
+                                       f.distance = 12; // this frame's placement already uses it
+                                   },
+                                   [&](FollowCamera& f) {
+                                       calls.push_back("after");
+                                       f.distance = 6;
+                                   }});
     steps(2);
     EXPECT_EQ(calls, (std::vector<std::string>{"before 6", "after", "before 6", "after"}));
     EXPECT_NEAR(cam->transform().position().x, 10 - 12, 1e-3f);
@@ -169,7 +227,7 @@ TEST_F(ControlsTest, HeldButtonsReachThePlayerCarsInputsEasedOverAFewFrames) {
 
 TEST_F(ControlsTest, TheBrakeRuleDecidesWhetherTheBrakeInputIsWritten) {
     bool allow = true;
-    DrivingControls::set_hooks({[&](CarController& car) {
+    HookHandle rule = DrivingControls::hooks().add({[&](CarController& car) {
         EXPECT_EQ(&car, c);
         return allow;
     }});
@@ -185,15 +243,33 @@ TEST_F(ControlsTest, TheBrakeRuleDecidesWhetherTheBrakeInputIsWritten) {
     EXPECT_EQ(c->brakeInput, 0);
 }
 
+TEST_F(ControlsTest, TheBrakeIsWrittenOnlyWhenEveryRuleAllowsIt) {
+    bool first_allows = true, second_allows = true;
+    HookHandle first = DrivingControls::hooks().add({[&](CarController&) { return first_allows; }});
+    HookHandle second =
+        DrivingControls::hooks().add({[&](CarController&) { return second_allows; }});
+    button("Brake").Press();
+    step(10);
+    EXPECT_EQ(c->brakeInput, 1);
+    second_allows = false;
+    button("Brake").Release();
+    step(10);
+    EXPECT_EQ(c->brakeInput, 1) << "the second rule holds it";
+    second.reset();
+    step(1);
+    EXPECT_EQ(c->brakeInput, 0) << "with the second registrant gone, the first one decides";
+}
+
 TEST_F(ControlsTest, ButtonHooksHearPressReleaseAndEveryInputUpdateAndHiddenButtonsTakeNoPress) {
     std::vector<std::string> calls;
-    DrivingButton::set_hooks({[&](DrivingButton& b) {
-                                  calls.push_back("press " + b.role() + (b.pressed ? " down" : ""));
-                              },
-                              [&](DrivingButton& b) { calls.push_back("release " + b.role()); },
-                              [&](DrivingButton& b) {
-                                  if (b.role() == "Brake") calls.push_back("frame Brake");
-                              }});
+    HookHandle hooks = DrivingButton::hooks().add(
+        {[&](DrivingButton& b) {
+             calls.push_back("press " + b.role() + (b.pressed ? " down" : ""));
+         },
+         [&](DrivingButton& b) { calls.push_back("release " + b.role()); },
+         [&](DrivingButton& b) {
+             if (b.role() == "Brake") calls.push_back("frame Brake");
+         }});
     button("Brake").Press();
     step(2);
     button("Brake").Release();
