@@ -1,6 +1,7 @@
 #include "track/track_types.h"
 
 #include "platform/core/reflect.h"
+#include "track/boost_controller.h"
 #include "track/move_with.h"
 #include "track/rotation_adjuster.h"
 #include "track/trigger_detector.h"
@@ -10,5 +11,7 @@ void register_track_types() {
     type_of<TriggerDetector>();
     type_of<RotationAdjuster>();
     type_of<MoveWith>();
+    type_of<BoostController>();
+    type_of<BoostParticleEffect>();
 }
 } // namespace sky::track
