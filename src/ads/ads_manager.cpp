@@ -2,8 +2,10 @@
 
 #include "ads/receivers.h"
 #include "ads/settings.h"
+#include "platform/adnet/codes.h"
 #include "platform/adnet/networks.h"
 #include "platform/core/engine.h"
+#include "platform/core/guard.h"
 #include "platform/core/log.h"
 #include "platform/core/reflect.h"
 #include "platform/device/device.h"
@@ -131,6 +133,11 @@ void AdsManager::on_disable() {
     stop_sequence(std::string_view("StartBannerLoop"));
 }
 
+void AdsManager::on_destroy() {
+    // Whoever waits for a rewarded ad hears that none will come.
+    end_request(RewardedOutcome::cancelled);
+}
+
 // ---- interstitials and the rectangle banner ----
 
 void AdsManager::ShowInterstitialAd() {
@@ -180,57 +187,146 @@ void AdsManager::HideRectBannerAd() {
 }
 
 void AdsManager::RemoveCover() {
+    // The interstitial units call this whenever one of theirs ends or fails; a rewarded request
+    // that is on keeps the cover to its end.
+    if (request_) return;
     coverForInterstitial->set_active(false);
 }
 
 // ---- the rewarded flow ----
+//
+// Each ask opens a request (or joins the one that is on, for the same requester and reward). A
+// request ends exactly once: paid when an ad of it is watched to the end, unpaid when no ad is
+// wanted any more and none of its ads is on screen, or when another ask replaces it. Its
+// requester hears the end, and only its requester gets the reward.
+
+std::string_view outcome_name(RewardedOutcome o) {
+    switch (o) {
+    case RewardedOutcome::paid:
+        return "paid";
+    case RewardedOutcome::timed_out:
+        return "timed out";
+    case RewardedOutcome::load_failed:
+        return "no ad to load";
+    case RewardedOutcome::no_network:
+        return "no network";
+    case RewardedOutcome::show_failed:
+        return "the ad failed to show";
+    case RewardedOutcome::not_watched:
+        return "not watched to the end";
+    case RewardedOutcome::replaced:
+        return "replaced by another request";
+    case RewardedOutcome::cancelled:
+        return "the ad service went away";
+    }
+    return "?";
+}
 
 void AdsManager::ShowRewardedVideoAd() {
+    open_request(registered_requester());
+}
+
+uint64_t AdsManager::open_request(Ref<Component> requester) {
+    if (request_ &&
+        (request_->requester.handle() != requester.handle() || request_->rewardId != rewardId))
+        end_request(RewardedOutcome::replaced);
+    if (!request_) request_ = RewardedRequest{next_request_++, rewardId, requester};
+    const uint64_t id = request_->id;
     coverForInterstitial->set_active(true);
     _canShowRewarded = true;
     if (_secondaryRewardedLoaded) {
-        adnet::secondary_network().show(rewarded_placement, this);
-        return;
+        // An ad already on screen (a second ask while it plays) serves the request as it is.
+        if (rewarded_shows_ == 0) show_secondary(rewarded_placement);
+        return id;
     }
     adnet::secondary_network().load(rewarded_placement, this);
     invoke(timeout_call, rewarded_timeout);
+    return id;
+}
+
+Ref<Component> AdsManager::registered_requester() const {
+    Handle h;
+    if (rewardId == 1 || rewardId == 2)
+        h = menu_rewards().handle();
+    else if (rewardId == 3 || rewardId == 4)
+        h = level_rewards().handle();
+    return Ref<Component>(dynamic_cast<Component*>(Object::resolve(h)));
+}
+
+void AdsManager::show_secondary(const std::string& placement) {
+    ++rewarded_shows_;
+    adnet::secondary_network().show(placement, this);
+}
+
+void AdsManager::show_primary() {
+    net::RewardedAd& ad = checked(_rewardBasedVideo, "_rewardBasedVideo");
+    ++rewarded_shows_;
+    ad.show();
+}
+
+void AdsManager::show_ended() {
+    if (rewarded_shows_ > 0) --rewarded_shows_;
 }
 
 void AdsManager::CheckIfCanShowVideo() {
+    stop_wanting(RewardedOutcome::timed_out);
+}
+
+void AdsManager::stop_wanting(RewardedOutcome why) {
     cancel_invoke(timeout_call);
     _canShowRewarded = false;
+    // An ad of the request still on screen (a time-out that fires during a show) ends it itself,
+    // paid or not.
+    if (rewarded_shows_ == 0) end_request(why);
     coverForInterstitial->set_active(false);
+}
+
+bool AdsManager::ad_wanted() const {
+    // After a request's end _canShowRewarded stays set, but an ad now would pay nobody: a late
+    // ad stays loaded for the next request. One rewarded ad plays at a time.
+    return _canShowRewarded && request_ && rewarded_shows_ == 0;
 }
 
 void AdsManager::on_loaded(const std::string& placement) {
     _secondaryRewardedLoaded = true;
-    if (_canShowRewarded) {
+    if (ad_wanted()) {
         cancel_invoke(timeout_call);
-        adnet::secondary_network().show(placement, this);
+        show_secondary(placement);
     }
 }
 
-void AdsManager::secondary_failed() {
+void AdsManager::secondary_failed(RewardedOutcome why) {
     _secondaryRewardedLoaded = false;
-    if (_primaryRewardedLoaded)
-        checked(_rewardBasedVideo, "_rewardBasedVideo").show();
-    else
+    // A request that is no longer wanted, with none of its ads on screen, gets no ad from the
+    // primary network: it ends here.
+    if (request_ && !_canShowRewarded && rewarded_shows_ == 0) {
+        end_request(why);
+        return;
+    }
+    if (!_primaryRewardedLoaded)
         RequestRewardedVideoAd();
+    else if (ad_wanted())
+        show_primary();
 }
 
 void AdsManager::on_load_failed(const std::string&, adnet::secondary::LoadError,
                                 const std::string&) {
-    secondary_failed();
+    secondary_failed(RewardedOutcome::load_failed);
 }
 
 void AdsManager::on_show_failed(const std::string&, adnet::secondary::ShowError,
                                 const std::string&) {
-    secondary_failed();
+    show_ended();
+    secondary_failed(RewardedOutcome::show_failed);
 }
 
 void AdsManager::on_show_complete(const std::string&, adnet::secondary::Completion completion) {
+    show_ended();
     coverForInterstitial->set_active(false);
-    if (completion == adnet::secondary::Completion::completed) OnRewardedVideoComplete();
+    if (completion == adnet::secondary::Completion::completed)
+        pay();
+    else if (rewarded_shows_ == 0)
+        end_request(RewardedOutcome::not_watched);
 }
 
 void AdsManager::RequestRewardedVideoAd() {
@@ -245,83 +341,129 @@ void AdsManager::subscribe(net::RewardedAd& ad) {
     // These run on the network's worker thread: each only hands its handler to the main thread.
     auto executor = adnet::primary_network().executor();
     const Ref<AdsManager> self(this);
-    auto on_main = [executor, self](void (AdsManager::*handler)()) {
-        executor->post([self, handler] {
-            if (AdsManager* m = self.get()) (m->*handler)();
+    auto on_main = [executor, self](void (AdsManager::*handler)(), int code = 0) {
+        executor->post([self, handler, code] {
+            if (AdsManager* m = self.get()) {
+                m->primary_load_error_ = code;
+                (m->*handler)();
+            }
         });
     };
     ad.loaded += [on_main] { on_main(&AdsManager::HandleRewardBasedVideoLoaded); };
-    ad.failed_to_load += [on_main](const net::LoadError&) {
-        on_main(&AdsManager::HandleRewardBasedVideoFailedToLoad);
+    ad.failed_to_load += [on_main](const net::LoadError& e) {
+        on_main(&AdsManager::HandleRewardBasedVideoFailedToLoad, e.code);
     };
     ad.earned_reward +=
         [on_main](const net::Reward&) { on_main(&AdsManager::HandleRewardBasedVideoRewarded); };
     ad.closed += [on_main] { on_main(&AdsManager::HandleRewardBasedVideoClosed); };
-    ad.failed_to_show += [on_main](const net::LoadError&) {
-        on_main(&AdsManager::RewardBasedVideoOnOnAdFailedToShow);
+    ad.failed_to_show += [on_main](const net::LoadError& e) {
+        on_main(&AdsManager::RewardBasedVideoOnOnAdFailedToShow, e.code);
     };
 }
 
 void AdsManager::HandleRewardBasedVideoLoaded() {
     _primaryRewardedLoaded = true;
-    if (_canShowRewarded) {
+    if (ad_wanted()) {
         cancel_invoke(timeout_call);
-        checked(_rewardBasedVideo, "_rewardBasedVideo").show();
+        show_primary();
     }
 }
 
 void AdsManager::HandleRewardBasedVideoFailedToLoad() {
     _primaryRewardedLoaded = false;
-    CheckIfCanShowVideo();
+    stop_wanting(primary_load_error_ == adnet::codes::network_error ? RewardedOutcome::no_network
+                                                                    : RewardedOutcome::load_failed);
 }
 
 void AdsManager::RewardBasedVideoOnOnAdFailedToShow() {
+    show_ended();
     _primaryRewardedLoaded = false;
-    CheckIfCanShowVideo();
+    stop_wanting(RewardedOutcome::show_failed);
 }
 
 void AdsManager::HandleRewardBasedVideoClosed() {
+    show_ended();
     _primaryRewardedLoaded = false;
+    // Closed after the reward, the request has already ended paid.
+    if (rewarded_shows_ == 0) end_request(RewardedOutcome::not_watched);
     coverForInterstitial->set_active(false);
 }
 
 void AdsManager::HandleRewardBasedVideoRewarded() {
-    OnRewardedVideoComplete();
+    pay();
 }
 
 void AdsManager::OnRewardedVideoComplete() {
+    if (request_)
+        pay();
+    else
+        grant(rewardId, registered_requester());
+}
+
+void AdsManager::pay() {
+    if (!request_) {
+        log::warn("AdsManager: a rewarded ad paid out after its request had ended; nothing is "
+                  "granted");
+        return;
+    }
+    grant(request_->rewardId, request_->requester);
+    end_request(RewardedOutcome::paid);
+}
+
+void AdsManager::grant(int id, const Ref<Component>& requester) const {
     // rewardId is kept after the dispatch.
-    switch (rewardId) {
+    Component* asker = requester.get();
+    switch (id) {
     case 1:
     case 2: {
-        MenuRewards* menu = menu_rewards().get();
+        auto* menu = dynamic_cast<MenuRewards*>(asker);
         if (!menu) {
-            log::warn("AdsManager: reward {} was earned but there is no menu controller", rewardId);
+            log::warn("AdsManager: reward {} was earned but there is no menu controller that "
+                      "asked for it (gone with its scene, or none); nothing is granted",
+                      id);
             return;
         }
-        if (rewardId == 1)
-            menu->UnlockCarOneTime();
-        else
-            menu->UnlockLevelAfterWatchingAd();
+        guarded(asker, "a rewarded ad's reward", [&] {
+            if (id == 1)
+                menu->UnlockCarOneTime();
+            else
+                menu->UnlockLevelAfterWatchingAd();
+        });
         return;
     }
     case 3:
     case 4: {
-        LevelRewards* level = level_rewards().get();
+        auto* level = dynamic_cast<LevelRewards*>(asker);
         if (!level) {
-            log::warn("AdsManager: reward {} was earned but there is no level controller",
-                      rewardId);
+            log::warn("AdsManager: reward {} was earned but there is no level controller that "
+                      "asked for it (gone with its scene, or none); nothing is granted",
+                      id);
             return;
         }
-        if (rewardId == 3)
-            level->LevelFailRevive();
-        else
-            level->EarnedReward();
+        guarded(asker, "a rewarded ad's reward", [&] {
+            if (id == 3)
+                level->LevelFailRevive();
+            else
+                level->EarnedReward();
+        });
         return;
     }
     default:
         return;
     }
+}
+
+void AdsManager::end_request(RewardedOutcome outcome) {
+    if (!request_) return;
+    const RewardedRequest r = *request_;
+    request_.reset(); // first: the requester may ask again from its handler
+    last_end_ = RewardedEnd{r.id, r.rewardId, outcome};
+    log::info("AdsManager: rewarded request {} (reward {}) ended: {}", r.id, r.rewardId,
+              outcome_name(outcome));
+    Component* asker = r.requester.get();
+    if (auto* requester = dynamic_cast<RewardedRequester*>(asker))
+        guarded(asker, "the end of a rewarded request",
+                [&] { requester->RewardedRequestEnded(*last_end_); });
 }
 
 // ---- analytics ----

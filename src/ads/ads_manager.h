@@ -12,6 +12,7 @@
 // its main-thread executor, the secondary network's listener callbacks directly.
 
 #include "ads/ad_references.h"
+#include "ads/receivers.h"
 #include "analytics/analytics.h"
 #include "platform/adnet/secondary.h"
 #include "platform/core/component.h"
@@ -20,7 +21,9 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace sky {
@@ -72,15 +75,28 @@ public:
     void start() override;
     void on_enable() override;
     void on_disable() override;
+    void on_destroy() override;
 
     // ---- what callers use ----
     void ShowInterstitialAd();
     void ShowRectBannerAd();
     void HideRectBannerAd();
-    /// Set rewardId first; a watched ad then calls the reward's controller back.
+    /// Set rewardId first. Asks for a rewarded ad on behalf of the controller registered for that
+    /// id (the menu for 1 and 2, the level for 3 and 4; nobody for any other id).
     void ShowRewardedVideoAd();
-    /// Ends a pending rewarded request; also the 20-second time-out.
+    /// Set rewardId first. Asks for a rewarded ad on behalf of `requester`: a watched ad grants
+    /// the reward to it alone, and it hears the request's end once, while it exists. Asking
+    /// again for the same requester and reward while the request is on joins it; any other ask
+    /// ends it as replaced first. Returns the request's id.
+    template <typename C> uint64_t request_rewarded(C& requester) {
+        static_assert(std::is_base_of_v<Component, C> && std::is_base_of_v<RewardedRequester, C>,
+                      "a requester is a scene component that implements RewardedRequester");
+        return open_request(Ref<Component>(&requester));
+    }
+    /// Stops waiting for a rewarded ad; also the 20-second time-out. The request ends here
+    /// unless one of its ads is on screen: then that ad's end ends it.
     void CheckIfCanShowVideo();
+    /// Takes the cover down, unless a rewarded request is on (it keeps the cover to its end).
     void RemoveCover();
     void LogEvent(const std::string& message);
     void AnalyticsInitialization();
@@ -103,6 +119,9 @@ public:
 
     // ---- rewarded ----
     void RequestRewardedVideoAd();
+    /// Grants the reward of rewardId to the request that is on and ends it paid. Called with no
+    /// request on (from the driver or a test) it grants to the controller registered for the
+    /// id, as a direct call of that controller's operation would.
     void OnRewardedVideoComplete();
     void HandleRewardBasedVideoLoaded();
     void HandleRewardBasedVideoFailedToLoad();
@@ -130,6 +149,19 @@ public:
         return chain_requests_[static_cast<size_t>(chain)];
     }
 
+    /// A rewarded request from its ask to its end.
+    struct RewardedRequest {
+        uint64_t id = 0;
+        int rewardId = 0;
+        Ref<Component> requester; ///< empty when nobody asked (a reward id of no controller)
+    };
+    /// The rewarded request that is on, if any.
+    const std::optional<RewardedRequest>& rewarded_request() const { return request_; }
+    /// How the last rewarded request ended (diagnostics), if one has.
+    const std::optional<RewardedEnd>& last_rewarded_end() const { return last_end_; }
+    /// Rewarded ads asked to show whose show has not ended yet.
+    int rewarded_shows() const { return rewarded_shows_; }
+
     static void declare(TypeBuilder<AdsManager>& t);
 
 private:
@@ -137,10 +169,28 @@ private:
     void apply_test_ids();
     void trim_interstitials();
     void count_chain_request(Chain chain, int unit);
-    void secondary_failed();
+    void secondary_failed(RewardedOutcome why);
     void subscribe(net::RewardedAd& ad);
 
+    uint64_t open_request(Ref<Component> requester);
+    Ref<Component> registered_requester() const;
+    void show_secondary(const std::string& placement);
+    void show_primary();
+    void show_ended();
+    bool ad_wanted() const;
+    /// No ad is wanted any more: the request ends with `why` unless an ad of it is on screen.
+    void stop_wanting(RewardedOutcome why);
+    /// An ad was watched to the end: the request that is on is paid and ends.
+    void pay();
+    void grant(int id, const Ref<Component>& requester) const;
+    void end_request(RewardedOutcome outcome);
+
     std::array<std::vector<int>, 3> chain_requests_;
+    std::optional<RewardedRequest> request_;
+    std::optional<RewardedEnd> last_end_;
+    uint64_t next_request_ = 1;
+    int rewarded_shows_ = 0;
+    int primary_load_error_ = 0; ///< the code of the primary rewarded ad's last failed load
 };
 
 /// Registers the ad service's component types.

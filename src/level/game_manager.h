@@ -135,6 +135,10 @@ public:
     void LevelFailRevive() override;
     void DelayRespwn();
 
+    /// The ad service's word that a rewarded request of this level ended: an unpaid revival
+    /// brings the failure panel back.
+    void RewardedRequestEnded(const ads::RewardedEnd& end) override;
+
     // ---- shared with the respawn button and the skip button ----
     /// The player vehicle's controller; a missing one stops the caller.
     CarController& player_controller() const;
@@ -153,7 +157,6 @@ private:
     Ref<GameObject>* intro_timeline(int level);
     Ref<GameObject>* intro_sound(int level);
     void log_event(const std::string& name) const;
-    Sequence WatchRevival();
     bool revival_pending_ = false; ///< the revive button was pressed and no reward came yet
 };
 

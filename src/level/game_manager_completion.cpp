@@ -128,7 +128,8 @@ void GameManager::RewardedAdLevelComplete() {
     ads::AdsManager* ads = ad_service();
     if (!ads) return;
     ads->rewardId = 4;
-    ads->ShowRewardedVideoAd();
+    // The reward comes to this level alone: one that pays out after the level is gone is lost.
+    ads->request_rewarded(*this);
 }
 
 void GameManager::EarnedReward() {

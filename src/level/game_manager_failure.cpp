@@ -1,6 +1,7 @@
 // Failing a level, and its revival: once all lives are lost the failure is logged, an
 // interstitial is asked for and the failure panel comes up; a watched rewarded ad puts the car
-// back at its last checkpoint with fresh lives.
+// back at its last checkpoint with fresh lives, and a request that ends unpaid brings the
+// failure panel back.
 
 #include "analytics/events.h"
 #include "level/game_manager.h"
@@ -47,30 +48,23 @@ void GameManager::RewardedAdLevelFailRevive() {
     registered_player().game_object().set_active(false);
     track::TriggerDetector::instance->lives = 3;
     revival_pending_ = true;
-    // Watches the request from the next frame on, also when asking for the ad fails here.
-    start_sequence(WatchRevival(), "WatchRevival");
-    if (ads::AdsManager* ads = ad_service()) {
-        ads->HideRectBannerAd();
-        ads->rewardId = 3;
-        ads->ShowRewardedVideoAd();
+    ads::AdsManager* ads = ad_service();
+    if (!ads) {
+        // No ad can come: the player is not left with a hidden car and nothing to press.
+        revival_pending_ = false;
+        showbannersAdsLevelFailed();
+        return;
     }
+    ads->HideRectBannerAd();
+    ads->rewardId = 3;
+    ads->request_rewarded(*this);
 }
 
-Sequence GameManager::WatchRevival() {
-    // The ad service covers the screen while a rewarded request runs and takes the cover away
-    // however it ends; a watched ad has paid out by then. A request that ends without paying
-    // (or a run with no ad service) brings the failure panel back, so the player is never left
-    // with a hidden car and nothing to press.
-    for (;;) {
-        co_await next_frame();
-        ads::AdsManager* ads = ad_service();
-        if (!ads) break;
-        GameObject* cover = ads->coverForInterstitial.get();
-        if (!cover || !cover->active_self()) break;
-    }
-    if (!revival_pending_) co_return;
+void GameManager::RewardedRequestEnded(const ads::RewardedEnd& end) {
+    // The completion reward needs nothing here: unpaid, its panel simply stays as it is.
+    if (end.rewardId != 3 || !revival_pending_) return;
     revival_pending_ = false;
-    showbannersAdsLevelFailed();
+    if (!end.paid()) showbannersAdsLevelFailed();
 }
 
 void GameManager::LevelFailRevive() {

@@ -22,15 +22,30 @@ inline std::vector<std::string> operator+(std::vector<std::string> a,
     return a;
 }
 
+/// What the stand-ins hear from the ad service goes into the journal: a reward's own entry
+/// ("menu.UnlockCarOneTime") followed by "grant <who> <reward id>", and "end <who> <request>
+/// <outcome>" for the end of each request they asked for. <who> is "<object>/menu" or
+/// "<object>/level".
+inline void heard_grant(const std::string& who, const char* reward, int id) {
+    journal().push_back(reward);
+    journal().push_back("grant " + who + " " + std::to_string(id));
+}
+inline void heard_end(const std::string& who, const ads::RewardedEnd& end) {
+    journal().push_back("end " + who + " " + std::to_string(end.request) + " " +
+                        std::string(ads::outcome_name(end.outcome)));
+}
+
 /// Stands in for the menu controller: records the rewards it is granted.
 class RecordingMenu : public Component, public ads::MenuRewards {
     SKY_COMPONENT(RecordingMenu)
 public:
     void awake() override { ads::menu_rewards().set(this); }
-    void UnlockCarOneTime() override { journal().push_back("menu.UnlockCarOneTime"); }
+    void UnlockCarOneTime() override { heard_grant(who(), "menu.UnlockCarOneTime", 1); }
     void UnlockLevelAfterWatchingAd() override {
-        journal().push_back("menu.UnlockLevelAfterWatchingAd");
+        heard_grant(who(), "menu.UnlockLevelAfterWatchingAd", 2);
     }
+    void RewardedRequestEnded(const ads::RewardedEnd& end) override { heard_end(who(), end); }
+    std::string who() const { return game_object().name() + "/menu"; }
 };
 
 /// Stands in for the level controller.
@@ -38,8 +53,10 @@ class RecordingLevel : public Component, public ads::LevelRewards {
     SKY_COMPONENT(RecordingLevel)
 public:
     void awake() override { ads::level_rewards().set(this); }
-    void LevelFailRevive() override { journal().push_back("level.LevelFailRevive"); }
-    void EarnedReward() override { journal().push_back("level.EarnedReward"); }
+    void LevelFailRevive() override { heard_grant(who(), "level.LevelFailRevive", 3); }
+    void EarnedReward() override { heard_grant(who(), "level.EarnedReward", 4); }
+    void RewardedRequestEnded(const ads::RewardedEnd& end) override { heard_end(who(), end); }
+    std::string who() const { return game_object().name() + "/level"; }
 };
 
 /// Stands in for the splash: its once-only flag and menu load.

@@ -33,8 +33,12 @@ TEST_F(Soak, TenThousandFlakyAnswers) {
     adnet::Rng rng(20240611);
 
     int frames = 0, requests = 0, idle_checks = 0;
+    size_t seen = 0; // the journal read so far: rewards are counted as they come
+    int granted = 0;
     auto check = [&] {
-        const int granted = static_cast<int>(rewards().size());
+        for (; seen < journal().size(); ++seen)
+            granted +=
+                journal()[seen].starts_with("menu.") || journal()[seen].starts_with("level.");
         ASSERT_LE(granted, completed_shows())
             << "a reward without a completed show, frame " << frames;
         if (networks_idle()) {

@@ -198,3 +198,41 @@ TEST_F(Completion, ALevelAsksForOneInterstitialAcrossFailureAndCompletionAndNone
         ads.HideRectBannerAd();
     }
 }
+
+// The player closes the completion interstitial, presses the reward button, and the closed
+// unit's reload gets no fill. The cover stays up until the request ends; and when the level is
+// left all the same, the ad that pays out late grants nothing to the next level.
+TEST_F(Completion, ACompletionRewardPaidAfterThePlayerMovedOnGrantsNothingToTheNextLevel) {
+    ads_ready();
+    store().set_float(progress::keys::level_complete_points, 0);
+    GameManager& g = driving(9);
+    g.LevelComplete();
+    seconds(6);
+    ASSERT_TRUE(active("UI/LevelCompletePanel"));
+    close_interstitial();
+    const float credited = balance();
+
+    press("UI/LevelCompletePanel/RewardBtn");
+    deliver_newest(Op::load_interstitial, Answer::failed(3));
+    step(2);
+    EXPECT_TRUE(cover_on()) << "the player cannot reach the next button while the ad is awaited";
+
+    // Left anyway (a scripted press, a scene load): the next level starts.
+    press("UI/LevelCompletePanel/NextBtn");
+    play(10);
+    press_play();
+    seconds(4);
+    ASSERT_TRUE(active("Cameras/Follow"));
+    LogCapture log;
+    answer_rewarded(Answer::finished(adnet::Choice::watch));
+    seconds(3);
+    EXPECT_FALSE(active("UI/LevelCompletePanel")) << "no completion panel mid-level";
+    EXPECT_TRUE(active("Cameras/Follow"));
+    EXPECT_FALSE(active("Cameras/RewardCamera"));
+    EXPECT_EQ(balance(), credited) << "no coins for a level that did not ask";
+    EXPECT_FALSE(cover_on());
+    int reward_lines = 0;
+    for (const std::string& l : log.lines)
+        reward_lines += l.find("reward") != std::string::npos;
+    EXPECT_EQ(reward_lines, 1) << "one line says the reward went nowhere";
+}

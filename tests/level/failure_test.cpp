@@ -193,3 +193,53 @@ TEST_F(Failure, TheRespawnButtonPutsTheCarBackThreeTimesThenShowsAnAdAndRefills)
     press("UI/HUD/RespawnBtn");
     EXPECT_EQ(text("UI/HUD/RespawnBtn/Caption"), "2");
 }
+
+// The player closes the failure interstitial (or it is still up, or it fails to show) and presses
+// revive: whatever the interstitial unit does next, the revival request keeps the cover up and
+// the failure panel away, and the paid-out revival drives on with no panel over it.
+TEST_F(Failure, InterstitialEventsDuringARevivalRequestLeaveTheCoverAndThePanelAlone) {
+    enum class Event { reload_no_fill, closed, show_failed };
+    const std::pair<const char*, Event> cases[] = {
+        {"the closed interstitial's reload gets no fill", Event::reload_no_fill},
+        {"the interstitial is closed after the press", Event::closed},
+        {"the interstitial fails to show after the press", Event::show_failed},
+    };
+    ads::AdsManager& ads = ads_ready();
+    for (auto [name, event] : cases) {
+        SCOPED_TRACE(name);
+        GameManager& g = driving(5);
+        g.Failed();
+        seconds(1);
+        ASSERT_TRUE(active("UI/LevelFailedPanel"));
+        ASSERT_TRUE(waiting(Op::show_interstitial));
+        if (event == Event::reload_no_fill) close_interstitial();
+
+        press("UI/LevelFailedPanel/ReviveBtn");
+        ASSERT_TRUE(cover_on());
+        switch (event) {
+        case Event::reload_no_fill:
+            deliver_newest(Op::load_interstitial, Answer::failed(3));
+            break;
+        case Event::closed:
+            close_interstitial();
+            break;
+        case Event::show_failed:
+            deliver_newest(Op::show_interstitial, Answer::show_failed(0));
+            break;
+        }
+        step(2);
+        EXPECT_TRUE(cover_on()) << "the rewarded request is still on";
+        EXPECT_FALSE(active("UI/LevelFailedPanel"));
+        EXPECT_FALSE(ads._isBannerShowing);
+
+        answer_rewarded(Answer::finished(adnet::Choice::watch));
+        until([&] { return car().active_self(); });
+        seconds(1);
+        EXPECT_FALSE(active("UI/LevelFailedPanel")) << "the revived car drives on without it";
+        EXPECT_FALSE(ads._isBannerShowing);
+        EXPECT_FALSE(body().is_kinematic());
+        // Leave no interstitial reload behind for the next case.
+        while (waiting(Op::load_interstitial))
+            deliver_newest(Op::load_interstitial, Answer::filled());
+    }
+}
