@@ -80,6 +80,11 @@ struct Units {
     bool test_mode = false;
 };
 
+/// Which kinds of unit fill their first load (the others fail it).
+struct Fills {
+    bool banners = true, rects = true, interstitials = true;
+};
+
 class AdsFixture : public SceneFixture {
 protected:
     using Op = adnet::Op;
@@ -198,6 +203,26 @@ protected:
         deliver(Op::initialize, "game-1", Answer::filled());
         deliver(Op::initialize, adnet::primary::test_app_id, Answer::filled());
         run_for(0.2);
+    }
+
+    /// The service with both networks initialised and the first unit of each chain requested.
+    ads::AdsManager& running(const Units& u = {}) {
+        ads::AdsManager& m = service(u);
+        start_networks();
+        return m;
+    }
+    /// The service on a running network with every unit answered once, in list order.
+    ads::AdsManager& ready(const Units& u = {}, const Fills& fills = {}) {
+        ads::AdsManager& m = running(u);
+        auto first = [&](Op op, const std::string& prefix, int n, bool fill) {
+            for (int i = 0; i < n; ++i)
+                deliver(op, prefix + std::to_string(i),
+                        fill ? Answer::filled() : Answer::failed(3));
+        };
+        first(Op::load_banner, "banner-", u.banners, fills.banners);
+        first(Op::load_banner, "rect-", u.rects, fills.rects);
+        first(Op::load_interstitial, "interstitial-", u.interstitials, fills.interstitials);
+        return m;
     }
 
     bool cover_on() const {

@@ -11,24 +11,9 @@ using adnet::Op;
 namespace {
 
 const Answer fill = Answer::filled();
-const Answer no_fill = Answer::failed(3);
 
 class ShowAndHide : public AdsFixture {
 protected:
-    /// A service on a big device whose units have all answered: each kind loaded as `loaded`
-    /// says, in list order.
-    ads::AdsManager& ready(Units u, bool banners_load, bool rects_load, bool inters_load) {
-        ads::AdsManager& m = service(u);
-        start_networks();
-        for (int i = 0; i < u.banners; ++i)
-            deliver(Op::load_banner, "banner-" + std::to_string(i), banners_load ? fill : no_fill);
-        for (int i = 0; i < u.rects; ++i)
-            deliver(Op::load_banner, "rect-" + std::to_string(i), rects_load ? fill : no_fill);
-        for (int i = 0; i < u.interstitials; ++i)
-            deliver(Op::load_interstitial, "interstitial-" + std::to_string(i),
-                    inters_load ? fill : no_fill);
-        return m;
-    }
     static std::vector<bool> rects_visible(const ads::AdsManager& m) {
         std::vector<bool> v;
         for (auto& u : m.rectBannerReference)
@@ -40,7 +25,7 @@ protected:
 } // namespace
 
 TEST_F(ShowAndHide, TheRectangleRotatesOneUnitForEachHideThatFindsAView) {
-    ads::AdsManager& m = ready(Units{}, true, true, true);
+    ads::AdsManager& m = ready();
     m.ShowRectBannerAd();
     m.ShowRectBannerAd(); // ignored until a hide
     EXPECT_EQ(rects_visible(m), (std::vector<bool>{true, false}));
@@ -57,7 +42,7 @@ TEST_F(ShowAndHide, TheRectangleRotatesOneUnitForEachHideThatFindsAView) {
 }
 
 TEST_F(ShowAndHide, WithOneRectangleUnitEveryShowUsesIt) {
-    ads::AdsManager& m = ready(Units{.rects = 1}, true, true, true);
+    ads::AdsManager& m = ready(Units{.rects = 1});
     for (int i = 0; i < 3; ++i) {
         m.ShowRectBannerAd();
         EXPECT_EQ(rects_visible(m), std::vector<bool>{true});
@@ -81,7 +66,7 @@ TEST_F(ShowAndHide, TheOperationsGateOnTheMemorySizeReadAtCreation) {
     for (const Row r : {Row{999, false, false}, Row{1000, false, true}, Row{1023, false, true},
                         Row{1024, true, true}}) {
         SCOPED_TRACE(r.mb);
-        ads::AdsManager& m = ready(Units{}, true, true, true);
+        ads::AdsManager& m = ready();
         m._memorySize = r.mb;
         m.ShowInterstitialAd();
         m.ShowRectBannerAd();
@@ -94,7 +79,7 @@ TEST_F(ShowAndHide, TheOperationsGateOnTheMemorySizeReadAtCreation) {
 }
 
 TEST_F(ShowAndHide, ShowInterstitialShowsTheFirstLoadedUnitAndACloseReloadsItsOwnUnit) {
-    ads::AdsManager& m = ready(Units{}, true, true, true);
+    ads::AdsManager& m = ready();
     m.ShowInterstitialAd();
     ASSERT_TRUE(waiting(Op::show_interstitial, "interstitial-0"));
     EXPECT_FALSE(cover_on()) << "interstitials put up no cover";
@@ -111,7 +96,7 @@ TEST_F(ShowAndHide, ShowInterstitialShowsTheFirstLoadedUnitAndACloseReloadsItsOw
 }
 
 TEST_F(ShowAndHide, AFailedShowRemovesTheCoverAndTheUnitIsTriedAgain) {
-    ads::AdsManager& m = ready(Units{}, true, true, true);
+    ads::AdsManager& m = ready();
     m.ShowInterstitialAd();
     engine.find_path("Persistent/AdsManager/Cover")->set_active(true);
     deliver(Op::show_interstitial, "interstitial-0", Answer::show_failed(0));
@@ -122,7 +107,7 @@ TEST_F(ShowAndHide, AFailedShowRemovesTheCoverAndTheUnitIsTriedAgain) {
 }
 
 TEST_F(ShowAndHide, WithNothingLoadedEveryUnitIsRequestedAgainAndNothingShows) {
-    ads::AdsManager& m = ready(Units{}, true, true, false);
+    ads::AdsManager& m = ready({}, {.interstitials = false});
     const auto before = primary().stats().interstitials_created;
     m.ShowInterstitialAd();
     EXPECT_FALSE(waiting(Op::show_interstitial));

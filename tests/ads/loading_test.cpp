@@ -160,8 +160,7 @@ struct Shown {
 } // namespace
 
 TEST_F(Loading, TheBannerLoopShowsEachLoadedBannerForThirtySecondsWithShortGaps) {
-    ads::AdsManager& m = service();
-    start_networks();
+    ads::AdsManager& m = running();
     deliver(Op::load_banner, "banner-0", fill);
     deliver(Op::load_banner, "banner-1", fill);
     deliver(Op::load_banner, "banner-2", no_fill); // C: passed over
@@ -194,8 +193,7 @@ TEST_F(Loading, TheBannerLoopShowsEachLoadedBannerForThirtySecondsWithShortGaps)
 }
 
 TEST_F(Loading, WithEveryBannerFailingTheLoopStepsEveryThreeTenthsAndShowsNothing) {
-    ads::AdsManager& m = service();
-    start_networks();
+    ads::AdsManager& m = running();
     for (int i = 0; i < 3; ++i)
         deliver(Op::load_banner, "banner-" + std::to_string(i), no_fill);
     int steps = 0, last = m._bannerLoadedIndex;
@@ -210,8 +208,7 @@ TEST_F(Loading, WithEveryBannerFailingTheLoopStepsEveryThreeTenthsAndShowsNothin
 }
 
 TEST_F(Loading, APauseFreezesTheBannerLoopWithTheBannerUp) {
-    ads::AdsManager& m = service();
-    start_networks();
+    ads::AdsManager& m = running();
     for (int i = 0; i < 3; ++i)
         deliver(Op::load_banner, "banner-" + std::to_string(i), fill);
     auto up = [&] {

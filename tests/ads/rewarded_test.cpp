@@ -2,6 +2,7 @@
 // 20-second time-out, the cover, and the dispatch of a watched ad by its reward id.
 
 #include "ads_fixture.h"
+#include "platform/adnet/codes.h"
 
 using namespace sky;
 using namespace sky::test;
@@ -50,6 +51,7 @@ struct Flow {
     std::vector<Step> steps;
     std::vector<std::string> granted;
     bool can_show_after; ///< only CheckIfCanShowVideo clears it
+    ads::RewardedOutcome ended;
 };
 
 void PrintTo(const Flow& f, std::ostream* os) {
@@ -65,53 +67,77 @@ const Answer show_error = Answer::show_failed(0);
 
 } // namespace
 
+using Outcome = ads::RewardedOutcome;
+
 const Flow flows[] = {
     {"SecondaryLoadsWatched",
      {{Op::load_placement, fill}, {Op::show_placement, watch}},
      {"level.EarnedReward"},
-     true},
-    {"SecondaryLoadsSkipped", {{Op::load_placement, fill}, {Op::show_placement, skip}}, {}, true},
+     true,
+     Outcome::paid},
+    {"SecondaryLoadsSkipped",
+     {{Op::load_placement, fill}, {Op::show_placement, skip}},
+     {},
+     true,
+     Outcome::not_watched},
     {"SecondaryLoadsClosedEarly",
      {{Op::load_placement, fill}, {Op::show_placement, close_early}},
      {},
-     true},
+     true,
+     Outcome::not_watched},
     {"SecondaryFailsPrimaryLoadsWatched",
      {{Op::load_placement, no_fill}, {Op::load_rewarded, fill}, {Op::show_rewarded, watch}},
      {"level.EarnedReward"},
-     true},
+     true,
+     Outcome::paid},
     {"SecondaryFailsPrimaryLoadsClosedEarly",
      {{Op::load_placement, no_fill}, {Op::load_rewarded, fill}, {Op::show_rewarded, close_early}},
      {},
-     true},
+     true,
+     Outcome::not_watched},
     {"SecondaryFailsPrimaryLoadFails",
      {{Op::load_placement, no_fill}, {Op::load_rewarded, no_fill}},
      {},
-     false},
+     false,
+     Outcome::load_failed},
+    {"SecondaryFailsPrimaryOffline",
+     {{Op::load_placement, no_fill},
+      {Op::load_rewarded, Answer::failed(adnet::codes::network_error)}},
+     {},
+     false,
+     Outcome::no_network},
     {"SecondaryFailsPrimaryShowFails",
      {{Op::load_placement, no_fill}, {Op::load_rewarded, fill}, {Op::show_rewarded, show_error}},
      {},
-     false},
+     false,
+     Outcome::show_failed},
     {"SecondaryShowFailsPrimaryTakesOver",
      {{Op::load_placement, fill},
       {Op::show_placement, show_error},
       {Op::load_rewarded, fill},
       {Op::show_rewarded, watch}},
      {"level.EarnedReward"},
-     true},
+     true,
+     Outcome::paid},
 };
+
+class Cover : public AdsFixture {};
 
 class RewardedFlow : public Rewarded, public ::testing::WithParamInterface<Flow> {};
 
 // From Waiting, each sequence of answers ends with the cover off and no time-out pending; only a
-// watched ad grants the reward.
+// watched ad grants the reward. The cover is up until the last answer, which ends the request:
+// its requester hears that once, and how.
 TEST_P(RewardedFlow, EndsWithTheCoverOff) {
     const Flow& f = GetParam();
     request(4);
     EXPECT_TRUE(cover_on());
     EXPECT_TRUE(m->_canShowRewarded);
     EXPECT_TRUE(timeout_armed());
-    for (const Step& s : f.steps) {
-        deliver(s.op, s.unit, s.answer);
+    for (size_t i = 0; i < f.steps.size(); ++i) {
+        EXPECT_TRUE(cover_on()) << "before answer " << i;
+        EXPECT_TRUE(entries("end ").empty()) << "before answer " << i;
+        deliver(f.steps[i].op, f.steps[i].unit, f.steps[i].answer);
         if (HasFatalFailure()) return;
     }
     step(2);
@@ -120,6 +146,9 @@ TEST_P(RewardedFlow, EndsWithTheCoverOff) {
     EXPECT_EQ(m->_canShowRewarded, f.can_show_after) << "only CheckIfCanShowVideo clears it";
     EXPECT_EQ(rewards(), f.granted);
     EXPECT_EQ(m->rewardId, 4) << "the reward id is kept after the dispatch";
+    EXPECT_EQ(entries("end "), std::vector<std::string>{"end Controllers/level 1 " +
+                                                        std::string(ads::outcome_name(f.ended))});
+    EXPECT_FALSE(m->rewarded_request());
 }
 
 INSTANTIATE_TEST_SUITE_P(States, RewardedFlow, ::testing::ValuesIn(flows),
@@ -189,8 +218,10 @@ TEST_F(Rewarded, APrimaryAdShownOnSecondaryFailureKeepsTheTimeOutArmed) {
     run_for(20.1); // fires during the show
     EXPECT_FALSE(cover_on());
     EXPECT_FALSE(m->_canShowRewarded);
+    EXPECT_TRUE(entries("end ").empty()) << "the ad on screen ends the request";
     deliver(Op::show_rewarded, "", watch);
     EXPECT_EQ(rewards(), std::vector<std::string>{"level.EarnedReward"});
+    EXPECT_EQ(entries("end "), std::vector<std::string>{"end Controllers/level 1 paid"});
 }
 
 TEST_F(Rewarded, ALatePrimaryAdIsUsedWhenTheSecondaryNetworkFailsAgain) {
@@ -263,4 +294,108 @@ TEST_F(Rewarded, WithRewardIdZeroAWatchedAdGrantsNothing) {
     deliver(Op::show_placement, "", watch);
     EXPECT_FALSE(cover_on());
     EXPECT_TRUE(rewards().empty());
+}
+
+// Interstitial units take the cover down when one of theirs ends or fails, but not while a
+// rewarded request is on: the cover holds to the request's end, and comes down with it.
+TEST_F(Cover, InterstitialEventsDuringARewardedRequestLeaveItUp) {
+    enum class Event { load_fails, closed, show_fails };
+    for (Event e : {Event::load_fails, Event::closed, Event::show_fails}) {
+        SCOPED_TRACE(static_cast<int>(e));
+        ads::AdsManager* m = &ready();
+        journal().clear();
+        m->ShowInterstitialAd();
+        if (e == Event::load_fails) // closed before the ask: its unit reloads
+            deliver(Op::show_interstitial, "interstitial-0", watch);
+        m->rewardId = 3;
+        m->ShowRewardedVideoAd();
+        switch (e) {
+        case Event::load_fails:
+            deliver(Op::load_interstitial, "interstitial-0", no_fill);
+            break;
+        case Event::closed:
+            deliver(Op::show_interstitial, "interstitial-0", watch);
+            break;
+        case Event::show_fails:
+            deliver(Op::show_interstitial, "interstitial-0", show_error);
+            break;
+        }
+        EXPECT_TRUE(cover_on());
+        EXPECT_TRUE(entries("end ").empty());
+        deliver(Op::load_placement, placement, fill);
+        deliver(Op::show_placement, "", skip);
+        EXPECT_FALSE(cover_on());
+        EXPECT_EQ(entries("end "),
+                  std::vector<std::string>{"end Controllers/level " +
+                                           std::to_string(m->last_rewarded_end()->request) +
+                                           " not watched to the end"});
+        m->RemoveCover(); // with no request on, it takes the cover down as before
+        EXPECT_FALSE(cover_on());
+        engine.destroy(m->game_object());
+        step();
+    }
+}
+
+// The reward and the end go to the component that asked, never to whichever controller is
+// registered when the ad pays out; one that is gone by then gets nothing, in one log line.
+TEST_F(Rewarded, ARewardReachesOnlyItsRequesterWhileItExists) {
+    auto& first = *engine.find_path("Controllers")->get_component<RecordingLevel>();
+    m->rewardId = 4;
+    const uint64_t id = m->request_rewarded(first);
+    add<RecordingLevel>("NextScene"); // another level's controller registers itself
+    deliver(Op::load_placement, placement, fill);
+    deliver(Op::show_placement, "", watch);
+    EXPECT_EQ(entries("grant "), std::vector<std::string>{"grant Controllers/level 4"});
+    EXPECT_EQ(entries("end "),
+              std::vector<std::string>{"end Controllers/level " + std::to_string(id) + " paid"});
+
+    journal().clear();
+    m->rewardId = 3;
+    m->ShowRewardedVideoAd(); // the registered controller asks: NextScene
+    EXPECT_EQ(m->rewarded_request()->requester.get(),
+              engine.find_path("NextScene")->get_component<RecordingLevel>());
+    engine.destroy(*engine.find_path("NextScene"));
+    step(); // the placement has nothing left: its refusal hands over to the primary network
+    LogCapture log;
+    deliver(Op::load_rewarded, "rewarded-1", fill);
+    deliver(Op::show_rewarded, "", watch);
+    EXPECT_TRUE(journal().empty()) << "nothing reaches the first controller";
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(log.contains("no level controller that asked for it"));
+    EXPECT_FALSE(m->rewarded_request());
+    EXPECT_FALSE(cover_on());
+}
+
+// Asking again while a request is on: the same requester and reward join it (one end, one
+// reward); anything else ends it as replaced, and the ad then pays the new request.
+TEST_F(Rewarded, ASecondAskJoinsTheRequestOrReplacesIt) {
+    request(4);
+    request(4);
+    EXPECT_TRUE(entries("end ").empty());
+    request(1); // the menu asks
+    EXPECT_EQ(entries("end "), std::vector<std::string>{"end Controllers/level 1 replaced by "
+                                                        "another request"});
+    EXPECT_TRUE(cover_on());
+    deliver(Op::load_placement, placement, fill);
+    step(2);
+    deliver(Op::show_placement, "", watch);
+    EXPECT_EQ(rewards(), std::vector<std::string>{"menu.UnlockCarOneTime"});
+    EXPECT_EQ(entries("end "),
+              (std::vector<std::string>{"end Controllers/level 1 replaced by another request",
+                                        "end Controllers/menu 2 paid"}));
+    run_for(21); // the other loads answer late or not at all: nothing more is granted or ended
+    for (int i = 0; i < 4 && waiting(Op::load_placement); ++i)
+        deliver(Op::load_placement, placement, fill);
+    step(2);
+    EXPECT_FALSE(waiting(Op::show_placement)) << "an ad nobody wants is not shown";
+    EXPECT_EQ(rewards().size(), 1u);
+    EXPECT_EQ(entries("end ").size(), 2u);
+}
+
+TEST_F(Rewarded, ARequestStillOnWhenTheServiceGoesEndsForItsRequester) {
+    request(3);
+    engine.destroy(m->game_object());
+    step();
+    EXPECT_EQ(entries("end "), std::vector<std::string>{"end Controllers/level 1 the ad service "
+                                                        "went away"});
 }

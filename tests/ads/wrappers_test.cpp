@@ -15,8 +15,7 @@ const Answer no_fill = Answer::failed(3);
 } // namespace
 
 TEST_F(Wrappers, RequestingABannerTwiceLeavesOneHiddenView) {
-    ads::AdsManager& m = service();
-    start_networks();
+    ads::AdsManager& m = running();
     auto& unit = *m.bannerReferences[0];
     auto first = unit.Banner;
     unit.RequestBanner();
@@ -31,8 +30,7 @@ TEST_F(Wrappers, RequestingABannerTwiceLeavesOneHiddenView) {
 }
 
 TEST_F(Wrappers, AUnitContinuesItsChainOnlyOnItsFirstAnswer) {
-    ads::AdsManager& m = service();
-    start_networks();
+    ads::AdsManager& m = running();
     deliver(Op::load_interstitial, "interstitial-0", no_fill);
     EXPECT_EQ(m._loadIndex, 2);
     auto& unit = *m.interstitialReferences[0];
@@ -53,8 +51,7 @@ TEST_F(Wrappers, OnASmallDeviceTheRectangleUnitCreatesNoView) {
 }
 
 TEST_F(Wrappers, AnswersAreRaisedOnTheWorkerAndHandledOnTheMainThreadInTheNextUpdate) {
-    ads::AdsManager& m = service();
-    start_networks();
+    ads::AdsManager& m = running();
     auto& unit = *m.bannerReferences[0];
     const auto main_id = std::this_thread::get_id();
     std::atomic<bool> raised_on_main{true};
@@ -68,8 +65,7 @@ TEST_F(Wrappers, AnswersAreRaisedOnTheWorkerAndHandledOnTheMainThreadInTheNextUp
 }
 
 TEST_F(Wrappers, AnAnswerForAServiceThatIsGoneLapses) {
-    ads::AdsManager& m = service();
-    start_networks();
+    ads::AdsManager& m = running();
     answer(Op::load_banner, "banner-0", fill);
     answer(Op::load_interstitial, "interstitial-0", fill);
     engine.destroy(m.game_object());
