@@ -239,9 +239,10 @@ TEST_P(RewardedSoak, EveryRequestHoldsTheCoverEndsOnceAndPaysOnlyItsRequester) {
         step();
         hear();
         if (HasFatalFailure()) return;
-        if (live)
+        if (live) {
             ASSERT_TRUE(cover_on() || rewarded_on_screen())
                 << "request " << *live << " lost its cover, frame " << f;
+        }
     }
     engine.clock().time_scale = 1;
     for (int f = 0; f < 60 * 120 && !(adnet::primary_network().idle() &&
