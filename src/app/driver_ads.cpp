@@ -49,7 +49,23 @@ Json service_json(const ads::AdsManager& m, const std::vector<adnet::Creative>& 
     const char* state =
         rewarded_up ? "showing" : (m._canShowRewarded && cover_on ? "waiting" : "idle");
     using Chain = ads::AdsManager::Chain;
+    Json request = nullptr;
+    if (const auto& r = m.rewarded_request()) {
+        const Component* asker = r->requester.get();
+        request = {{"id", r->id},
+                   {"rewardId", r->rewardId},
+                   {"requester", asker ? Json(object_path(asker->game_object())) : Json(nullptr)},
+                   {"showing", m.rewarded_shows() > 0}};
+    }
+    Json last_end = nullptr;
+    if (const auto& e = m.last_rewarded_end())
+        last_end = {{"id", e->request},
+                    {"rewardId", e->rewardId},
+                    {"outcome", std::string(ads::outcome_name(e->outcome))},
+                    {"paid", e->paid()}};
     return {
+        {"request", request},
+        {"lastEnd", last_end},
         {"path", object_path(m.game_object())},
         {"rewarded", state},
         {"cover", cover_on},

@@ -83,7 +83,12 @@ TEST_F(DriverAds, ReadsTheServiceAndRunsARewardedAdToItsEnd) {
 
     ok(R"({"cmd":"set","component":"AdsManager","field":"rewardId","value":4})");
     ok(R"({"cmd":"call","component":"AdsManager","op":"ShowRewardedVideoAd"})");
-    EXPECT_EQ(ok(R"({"cmd":"ads"})")["service"]["rewarded"], "waiting");
+    a = ok(R"({"cmd":"ads"})");
+    EXPECT_EQ(a["service"]["rewarded"], "waiting");
+    // No level here: the request is nobody's, and its reward will go nowhere.
+    EXPECT_EQ(a["service"]["request"],
+              (Json{{"id", 1}, {"rewardId", 4}, {"requester", nullptr}, {"showing", false}}));
+    EXPECT_TRUE(a["service"]["lastEnd"].is_null());
     ok(R"({"cmd":"step","seconds":2})");
     a = ok(R"({"cmd":"ads"})");
     EXPECT_EQ(a["service"]["rewarded"], "showing");
@@ -94,6 +99,9 @@ TEST_F(DriverAds, ReadsTheServiceAndRunsARewardedAdToItsEnd) {
     EXPECT_EQ(a["service"]["rewarded"], "idle");
     EXPECT_EQ(a["service"]["cover"], false);
     EXPECT_EQ(a["secondary"]["completed"], 1);
+    EXPECT_TRUE(a["service"]["request"].is_null());
+    EXPECT_EQ(a["service"]["lastEnd"],
+              (Json{{"id", 1}, {"rewardId", 4}, {"outcome", "paid"}, {"paid", true}}));
 
     EXPECT_EQ(ok(R"({"cmd":"ads","profile":"never"})")["profile"], "never");
     Json bad = Json::parse(driver->handle_line(R"({"cmd":"ads","profile":"manual"})"));
