@@ -6,6 +6,7 @@
 #include "app/test_drive.h"
 #include "app/window.h"
 #include "audio/sound_manager.h"
+#include "frontend/frontend_types.h"
 #include "level/game_manager.h"
 #include "platform/adnet/networks.h"
 #include "platform/anim/anim_types.h"
@@ -49,6 +50,7 @@ void register_all_types() {
     track::register_track_types();
     audio::register_audio_types();
     level::register_level_types();
+    frontend::register_frontend_types();
     register_test_drive_types();
     register_save_notice_types();
 }
