@@ -9,14 +9,14 @@ namespace sky {
 
 using Renderers = detail::ActiveList<MeshRenderer>;
 
-std::string FieldCodec<MeshKind>::check(const Json& v, const CheckContext&) {
-    if (!v.is_string()) return "expected a mesh kind, got " + detail::json_kind(v);
+Status FieldCodec<MeshKind>::check(const Json& v, const CheckContext&) {
+    if (!v.is_string()) return Error{"expected a mesh kind, got " + detail::json_kind(v)};
     const auto& kinds = mesh_kinds();
-    if (std::find(kinds.begin(), kinds.end(), v.get<std::string>()) != kinds.end()) return "";
+    if (std::find(kinds.begin(), kinds.end(), v.get<std::string>()) != kinds.end()) return {};
     std::string known;
     for (auto& k : kinds)
         known += (known.empty() ? "" : ", ") + k;
-    return "unknown mesh kind '" + v.get<std::string>() + "' (known: " + known + ")";
+    return Error{"unknown mesh kind '" + v.get<std::string>() + "' (known: " + known + ")"};
 }
 
 const std::vector<MeshRenderer*>& MeshRenderer::all_active() {

@@ -18,7 +18,7 @@ struct MeshKind {
 
 template <> struct FieldCodec<MeshKind> {
     static constexpr const char* kind = "a mesh kind (\"box\", \"road\", \"car_body\", ...)";
-    static std::string check(const Json& v, const CheckContext&);
+    static Status check(const Json& v, const CheckContext&);
     static void assign(MeshKind& f, const Json& v, const BindContext&) {
         f.value = v.get<std::string>();
     }
