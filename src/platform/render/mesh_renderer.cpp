@@ -29,18 +29,19 @@ void MeshRenderer::on_disable() {
     Renderers::remove(this);
 }
 
-const Mesh* MeshRenderer::mesh_data() {
+const std::shared_ptr<const Mesh>& MeshRenderer::mesh_data() {
     const MeshSpec s = shape();
-    if (cached_ && s == cached_spec_) return cached_.get();
-    if (failed_ && s == cached_spec_) return nullptr;
+    if (s == cached_spec_ && (cached_ || failed_)) return cached_;
     cached_spec_ = s;
-    cached_ = shared_mesh(s);
-    failed_ = !cached_;
+    auto m = shared_mesh(s);
+    failed_ = !m;
     if (failed_) {
-        auto r = generate_mesh(s);
-        log::warn("{}: draws nothing: {}", describe(), r ? "?" : r.error().message);
+        cached_.reset();
+        log::warn("{}: draws nothing: {}", describe(), m.error().message);
+    } else {
+        cached_ = std::move(m).value();
     }
-    return cached_.get();
+    return cached_;
 }
 
 Material& MeshRenderer::own_material() {

@@ -35,9 +35,9 @@ public:
     bool castShadows = true;
 
     MeshSpec shape() const { return {mesh.value, size, params}; }
-    /// The generated mesh for the current kind, size and params, or nullptr when they cannot make
-    /// one (logged once).
-    const Mesh* mesh_data();
+    /// The generated mesh for the current kind, size and params, or empty when they cannot make
+    /// one (logged once). This renderer holds it while its shape stays the same.
+    const std::shared_ptr<const Mesh>& mesh_data();
     /// This renderer's own material: a shared library material is copied on the first call, so
     /// changing it changes this renderer only.
     Material& own_material();

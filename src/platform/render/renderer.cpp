@@ -68,33 +68,36 @@ FrameView Renderer::collect(Vec2 screen) {
     v.screen = screen;
     const RenderSettings& rs = render_settings();
     const QualitySettings& q = quality_settings();
-    v.skybox = rs.skybox.get();
-    v.camera = Camera::main();
+    v.skybox = rs.skybox;
+    Camera* camera = Camera::main();
+    v.camera = camera;
 
-    for (Light* l : Light::all_active())
-        v.lights.push_back(l);
-    // The sun first (the brightest directional light), then by intensity.
-    std::stable_sort(v.lights.begin(), v.lights.end(), [](const Light* a, const Light* b) {
+    // Sorted as pointers, which this frame may hold: the sun first (the brightest directional
+    // light), then by intensity.
+    std::vector<Light*> lights = Light::all_active();
+    std::stable_sort(lights.begin(), lights.end(), [](const Light* a, const Light* b) {
         if (a->directional() != b->directional()) return a->directional();
         return a->intensity > b->intensity;
     });
-    if (!v.lights.empty() && v.lights.front()->directional()) v.sun = v.lights.front();
-    if (!v.camera) return v;
+    v.lights.assign(lights.begin(), lights.end());
+    Light* sun = !lights.empty() && lights.front()->directional() ? lights.front() : nullptr;
+    v.sun = sun;
+    if (!camera) return v;
 
-    v.view = v.camera->view_matrix();
-    v.projection = v.camera->projection_matrix(screen.x / std::max(screen.y, 1.0f));
-    v.eye = v.camera->transform().position();
+    v.view = camera->view_matrix();
+    v.projection = camera->projection_matrix(screen.x / std::max(screen.y, 1.0f));
+    v.eye = camera->transform().position();
     const auto planes = frustum_planes(v.projection * v.view);
 
     // The shadow map covers a box around the part of the view nearest the camera.
     const QualityLevel& ql = q.current();
-    v.shadows = v.sun && v.sun->shadows && ql.shadows;
+    v.shadows = sun && sun->shadows && ql.shadows;
     std::array<Vec4, 6> shadow_planes{};
     if (v.shadows) {
         const float radius = ql.shadow_distance * 0.5f;
-        const Vec3 fwd = v.camera->transform().forward();
+        const Vec3 fwd = camera->transform().forward();
         Vec3 focus = v.eye + fwd * (radius * 0.8f);
-        const Vec3 dir = glm::normalize(v.sun->transform().forward());
+        const Vec3 dir = glm::normalize(sun->transform().forward());
         const Vec3 up = std::fabs(dir.y) > 0.99f ? math::forward : math::up;
         Mat4 light_view = glm::lookAt(focus - dir * (radius * 3), focus, up);
         // Move in whole shadow texels so that edges do not crawl as the camera moves.
@@ -107,15 +110,15 @@ FrameView Renderer::collect(Vec2 screen) {
         shadow_planes = frustum_planes(v.shadow_matrix);
     }
 
+    const MaterialRef fallback = MaterialLibrary::global().find("Default");
     for (MeshRenderer* r : MeshRenderer::all_active()) {
-        const Mesh* mesh = r->mesh_data();
+        const std::shared_ptr<const Mesh>& mesh = r->mesh_data();
         if (!mesh) continue;
         FrameView::Item item;
         item.renderer = r;
         item.mesh = mesh;
         item.model = object_matrix(r->transform());
-        item.material =
-            r->material ? r->material.get() : MaterialLibrary::global().find("Default").get();
+        item.material = r->material ? r->material : fallback;
         const Sphere s = bounding_sphere(*mesh, item.model);
         const bool transparent = item.material && item.material->shader == ShaderKind::transparent;
         // Opaque meshes go nearest surface first, so that what hides others (the road under the
@@ -131,7 +134,7 @@ FrameView Renderer::collect(Vec2 screen) {
             ++v.culled;
             continue;
         }
-        (transparent ? v.transparent : v.opaque).push_back(item);
+        (transparent ? v.transparent : v.opaque).push_back(std::move(item));
     }
     std::sort(v.opaque.begin(), v.opaque.end(),
               [](auto& a, auto& b) { return a.distance < b.distance; });
@@ -149,7 +152,7 @@ void Renderer::render() {
     view_ = collect(screen_);
     if (view_.shadows) {
         const GlobalTexture target = render_shadow_map(view_);
-        run_light_commands(*view_.sun, target);
+        if (const Light* sun = view_.sun.get()) run_light_commands(*sun, target);
     }
     ui_.items.clear();
     ui_.screen = screen_;
@@ -164,11 +167,13 @@ void Renderer::render() {
     stats_.lights = static_cast<int>(view_.lights.size());
     stats_.pixel_lights = std::min(stats_.lights, q.pixel_light_count());
     stats_.particles = 0;
-    for (auto* p : view_.particles)
-        stats_.particles += static_cast<int>(p->particles().size());
+    for (const auto& p : view_.particles)
+        if (const ParticleSystem* ps = p.get())
+            stats_.particles += static_cast<int>(ps->particles().size());
     stats_.trail_points = 0;
-    for (auto* t : view_.trails)
-        stats_.trail_points += static_cast<int>(t->points().size());
+    for (const auto& t : view_.trails)
+        if (const TrailRenderer* tr = t.get())
+            stats_.trail_points += static_cast<int>(tr->points().size());
     stats_.ui_items = static_cast<int>(ui_.items.size());
     stats_.shadow_map = view_.shadows;
 }

@@ -40,31 +40,33 @@ struct GlobalTexture {
     uint32_t id = 0; ///< the backend's texture
 };
 
-/// What the main camera sees this frame.
+/// What the main camera sees this frame. It holds checked references and shares the meshes and
+/// materials it draws, so a view kept past its frame (last_view()) reads a destroyed object as
+/// empty instead of dangling.
 struct FrameView {
     struct Item {
-        MeshRenderer* renderer = nullptr;
-        const Mesh* mesh = nullptr;
+        Ref<MeshRenderer> renderer;
+        std::shared_ptr<const Mesh> mesh;
         Mat4 model{1};
-        const Material* material = nullptr;
+        std::shared_ptr<const Material> material;
         /// From the camera, for sorting: to the nearest point of the bounds for opaque items, to
         /// the far side of the bounding sphere for transparent ones.
         float distance = 0;
     };
     Vec2 screen{1280, 720};
-    const Camera* camera = nullptr;
+    Ref<Camera> camera;
     Mat4 view{1}, projection{1};
     Vec3 eye{0};
-    std::vector<Item> opaque;         ///< nearest surface first
-    std::vector<Item> transparent;    ///< back to front
-    std::vector<Item> casters;        ///< shadow casters near the camera
-    std::vector<const Light*> lights; ///< the sun first, then by importance
-    const Light* sun = nullptr;
+    std::vector<Item> opaque;       ///< nearest surface first
+    std::vector<Item> transparent;  ///< back to front
+    std::vector<Item> casters;      ///< shadow casters near the camera
+    std::vector<Ref<Light>> lights; ///< the sun first, then by importance
+    Ref<Light> sun;
     bool shadows = false;  ///< a shadow map is rendered this frame
     Mat4 shadow_matrix{1}; ///< world to the sun's shadow clip space
-    std::vector<const ParticleSystem*> particles;
-    std::vector<const TrailRenderer*> trails;
-    const Material* skybox = nullptr;
+    std::vector<Ref<ParticleSystem>> particles;
+    std::vector<Ref<TrailRenderer>> trails;
+    std::shared_ptr<const Material> skybox;
     int culled = 0;
 };
 

@@ -283,6 +283,32 @@ TEST_F(GlRenderTest, MipLimitBlursTexturesAndFogHidesDistantThings) {
     EXPECT_LT(f.g, 60) << "the far one is lost in red fog";
 }
 
+TEST_F(GlRenderTest, LevelsLoadedOneAfterAnotherKeepBuffersForTheLiveLevelsMeshesOnly) {
+    // Each level: a road piece in common, and a red box as wide as the level's number.
+    auto level = [](int n) {
+        return R"({"objects":[{"name":"Main Camera","tag":"MainCamera","position":[0,0,-8],
+            "components":[{"type":"Camera"}]},
+            {"name":"Sun","rotation":[50,20,0],"components":[{"type":"Light"}]},
+            {"name":"Road","position":[0,-3,0],"components":[{"type":"MeshRenderer",
+            "fields":{"mesh":"road","size":[8,0.5,40]}}]},
+            {"name":"Box","components":[{"type":"MeshRenderer","fields":{"mesh":"box",
+            "size":[)" +
+               std::to_string(n) + R"(,1,1],"material":"CarPaint"}}]}]})";
+    };
+    std::vector<size_t> buffers;
+    std::vector<Rgb> beside; // 3 m right of the box's centre
+    for (int n = 1; n <= 10; ++n) {
+        load_json(level(n));
+        const Image im = frame();
+        buffers.push_back(renderer->mesh_buffer_count());
+        beside.push_back(at(im, where(*Camera::main(), {3, 0, -0.5f})));
+    }
+    EXPECT_EQ(buffers.front(), 2u);
+    EXPECT_EQ(buffers.back(), buffers.front()) << "the buffers of the levels before were freed";
+    EXPECT_LT(beside.front().r, beside.front().b) << "level 1's box is narrow: sky beside it";
+    EXPECT_GT(beside.back().r, beside.back().b + 40) << "level 10's box reaches there";
+}
+
 TEST_F(GlRenderTest, ParticlesGlowAndScreenshotsAreReadablePngs) {
     Camera& cam = camera({0, 0, -5}, {0, 0, 0});
     GameObject& fire = object("Fire");

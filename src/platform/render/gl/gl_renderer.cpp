@@ -117,6 +117,13 @@ struct LitKey {
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
+    std::weak_ptr<const Mesh> of; ///< the buffers go once this has expired
+
+    void release() const {
+        glDeleteVertexArrays(1, &vao);
+        glDeleteBuffers(1, &vbo);
+        glDeleteBuffers(1, &ibo);
+    }
 };
 
 struct GpuTexture {
@@ -154,9 +161,11 @@ struct GlRenderer::Impl {
     GLuint sky_gradient = 0;
     std::array<float, 13> sky_gradient_of{}; // the colours it was filled from
     uint64_t frame_no = 0;
-    const FrameView* view = nullptr; // the frame being drawn
+    const FrameView* view = nullptr; // the frame being drawn, while it is drawn
     LitKey frame_key;                // this frame's lights, sun, shadow and fog
     Program* current_lit = nullptr;
+    // The buffers of each mesh drawn, for as long as its holders keep the mesh (a scene's
+    // renderers, the last frame's view); an address is only looked up while its mesh lives.
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<std::string, GpuTexture> textures;
     std::unordered_set<std::string> unbakeable; // main*detail pairs of different sizes
@@ -173,10 +182,15 @@ struct GlRenderer::Impl {
     std::vector<UiVertex> ui_verts;
     GLuint bound[2] = {0, 0}; // what bind_texture left on units 0 and 1 this frame
 
-    const GpuMesh& mesh(const Mesh* m) {
-        auto it = meshes.find(m);
-        if (it != meshes.end()) return it->second;
+    const GpuMesh& mesh(const std::shared_ptr<const Mesh>& m) {
+        auto it = meshes.find(m.get());
+        if (it != meshes.end()) {
+            if (!it->second.of.expired()) return it->second;
+            it->second.release(); // a freed mesh whose address a new one took
+            meshes.erase(it);
+        }
         GpuMesh g;
+        g.of = m;
         glGenVertexArrays(1, &g.vao);
         glBindVertexArray(g.vao);
         glGenBuffers(1, &g.vbo);
@@ -199,7 +213,16 @@ struct GlRenderer::Impl {
                               reinterpret_cast<void*>(offsetof(Vertex, uv)));
         g.count = static_cast<GLsizei>(m->indices.size());
         glBindVertexArray(0);
-        return meshes.emplace(m, g).first->second;
+        return meshes.emplace(m.get(), std::move(g)).first->second;
+    }
+
+    // Frees the buffers of meshes that no one holds any more (a scene that was unloaded).
+    void drop_lapsed_meshes() {
+        std::erase_if(meshes, [](auto& e) {
+            if (!e.second.of.expired()) return false;
+            e.second.release();
+            return true;
+        });
     }
 
     Image load_image(const std::string& name) {
@@ -395,7 +418,12 @@ struct GlRenderer::Impl {
         const int n = std::min(static_cast<int>(v.lights.size()), gl::max_lights);
         Vec4 pos[gl::max_lights], col[gl::max_lights];
         for (int i = 0; i < n; ++i) {
-            const Light& l = *v.lights[i];
+            const Light* lp = v.lights[i].get();
+            if (!lp) {
+                pos[i] = col[i] = Vec4(0);
+                continue;
+            }
+            const Light& l = *lp;
             const float k = std::max(l.intensity, 0.0f);
             if (l.directional())
                 pos[i] = Vec4(-glm::normalize(l.transform().forward()), 0);
@@ -507,7 +535,7 @@ struct GlRenderer::Impl {
     }
 
     void draw_sky(const FrameView& v) {
-        const Material* m = v.skybox;
+        const Material* m = v.skybox.get();
         if (!m || m->shader != ShaderKind::skybox || !v.camera) return;
         const RenderSettings& rs = render_settings();
         Mat4 view = v.view;
@@ -528,14 +556,14 @@ struct GlRenderer::Impl {
         glBindVertexArray(empty_vao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
 
-        if (v.sun && m->sun_size > 0) {
+        if (const Light* sun_light = v.sun.get(); sun_light && m->sun_size > 0) {
             // The quad reaches as far from the sun's direction as its glow shows (about 25°).
-            const Vec3 dir = -glm::normalize(v.sun->transform().forward());
+            const Vec3 dir = -glm::normalize(sun_light->transform().forward());
             const Vec3 helper = std::fabs(dir.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(1, 0, 0);
             const float reach = std::tan(std::max(0.45f, m->sun_size * 1.2f));
             const Vec3 side = glm::normalize(glm::cross(dir, helper)) * reach;
             const Vec3 up = glm::normalize(glm::cross(side, dir)) * reach;
-            const Color sc = v.sun->color;
+            const Color sc = sun_light->color;
             glUseProgram(sun.id);
             glUniformMatrix4fv(sun.u("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
             glUniform3f(sun.u("u_sun_dir"), dir.x, dir.y, dir.z);
@@ -578,7 +606,9 @@ struct GlRenderer::Impl {
         // Trails: strips facing the camera, widest at the object.
         bind_texture(0, "white");
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        for (const TrailRenderer* t : v.trails) {
+        for (const Ref<TrailRenderer>& tr : v.trails) {
+            const TrailRenderer* t = tr.get();
+            if (!t) continue;
             const auto& pts = t->points();
             const size_t n = pts.size();
             for (size_t i = 0; i + 1 < n; ++i) {
@@ -601,7 +631,9 @@ struct GlRenderer::Impl {
         flush(GL_TRIANGLES);
         // Particles: camera-facing squares with a soft round texture.
         bind_texture(0, "particle");
-        for (const ParticleSystem* ps : v.particles) {
+        for (const Ref<ParticleSystem>& pr : v.particles) {
+            const ParticleSystem* ps = pr.get();
+            if (!ps) continue;
             if (ps->additive)
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE);
             else
@@ -822,6 +854,10 @@ std::string GlRenderer::gl_renderer_name() const {
     return s ? s : "?";
 }
 
+size_t GlRenderer::mesh_buffer_count() const {
+    return impl_->meshes.size();
+}
+
 Vec2 GlRenderer::current_size() const {
     return impl_->window->drawable_size();
 }
@@ -859,6 +895,7 @@ GlobalTexture GlRenderer::render_shadow_map(const FrameView& v) {
 
 void GlRenderer::draw(const FrameView& v, const UiDrawList& ui) {
     Impl& im = *impl_;
+    im.drop_lapsed_meshes();
     im.bound[0] = im.bound[1] = 0;
     im.ensure_target(v.screen);
     glBindFramebuffer(GL_FRAMEBUFFER, im.fbo);
@@ -891,7 +928,7 @@ void GlRenderer::draw(const FrameView& v, const UiDrawList& ui) {
         k = LitKey{};
         k.pixel_lights = std::min(n, quality_settings().pixel_light_count());
         k.vertex_lights = n - k.pixel_lights;
-        k.sun = v.sun != nullptr;
+        k.sun = static_cast<bool>(v.sun);
         k.shadow = has_shadow;
         k.fog = rs.fog && rs.fog_density > 0;
         if (has_shadow) im.first_shadow_sample();
@@ -917,6 +954,7 @@ void GlRenderer::draw(const FrameView& v, const UiDrawList& ui) {
             glDisable(GL_BLEND);
         }
         im.draw_fx(v);
+        im.view = nullptr;
     } else {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }

@@ -29,6 +29,8 @@ public:
     void finish();
     /// "llvmpipe (LLVM 15.0.6, 256 bits)" or the like.
     std::string gl_renderer_name() const;
+    /// Meshes with buffers on the GPU: those drawn that someone still holds.
+    size_t mesh_buffer_count() const;
 
 protected:
     GlobalTexture render_shadow_map(const FrameView& view) override;
