@@ -132,19 +132,23 @@ size_t Scheduler::count(const Component& owner, std::string_view name) const {
 }
 
 void Scheduler::invoke(Component& owner, std::string op, double delay) {
-    calls_.push_back({next_id_++, owner.handle(), &owner, std::move(op),
+    calls_.push_back({next_id_++, owner.handle(), std::move(op),
                       clock_.game_time + std::max(0.0, delay), clock_.frame});
+}
+
+const Component* Scheduler::component_at(Handle h) {
+    return static_cast<const Component*>(Object::resolve(h));
 }
 
 void Scheduler::cancel(const Component& owner, std::string_view op) {
     std::erase_if(calls_, [&](const DelayedCall& c) {
-        return c.owner == &owner && (op.empty() || c.op == op);
+        return c.target == owner.handle() && (op.empty() || c.op == op);
     });
 }
 
 bool Scheduler::invoking(const Component& owner, std::string_view op) const {
     return std::any_of(calls_.begin(), calls_.end(), [&](const DelayedCall& c) {
-        return c.owner == &owner && (op.empty() || c.op == op);
+        return c.target == owner.handle() && (op.empty() || c.op == op);
     });
 }
 

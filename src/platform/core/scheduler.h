@@ -69,13 +69,14 @@ public:
 private:
     struct DelayedCall {
         uint64_t id;
-        Handle target;
-        const Component* owner;
+        Handle target; ///< the component called; a destroyed one reads as empty
         std::string op;
         double due;
         uint64_t since_frame;
     };
     bool due(WaitKind kind, double due, uint64_t since_frame) const;
+    /// The live component behind a delayed call's target, or nullptr once it is destroyed.
+    static const Component* component_at(Handle h);
     void resume(SequenceRunner& r);
     void finish_if_done(uint64_t id);
     void erase(uint64_t id);
@@ -101,7 +102,10 @@ template <typename Pred> void Scheduler::forget(Pred dying) {
             ++it;
         }
     }
-    std::erase_if(calls_, [&](const DelayedCall& c) { return dying(c.owner); });
+    std::erase_if(calls_, [&](const DelayedCall& c) {
+        const Component* owner = component_at(c.target);
+        return !owner || dying(owner);
+    });
 }
 
 } // namespace sky
