@@ -22,10 +22,22 @@ namespace sky::app {
 
 namespace {
 
+// Keeps the UI and the ad networks told of the screen's size at the end of every frame, also
+// when nothing is drawn (a headless renderer lays its UI out only when asked).
+class ScreenSize final : public System {
+public:
+    void render() override {
+        const Vec2 screen = render::current().screen_size();
+        ui::set_screen_size(screen);
+        set_ad_screen(screen);
+    }
+};
+
 // The systems of the current engine (one engine at a time), and how the window reads devices.
 struct Platform {
     std::unique_ptr<AudioSystem> audio;
     std::unique_ptr<InputSystem> input;
+    std::unique_ptr<ScreenSize> screen;
     std::function<void()> pump;
 };
 
@@ -76,6 +88,8 @@ void attach_platform(Engine& engine, bool headless) {
     engine.add_system(p.input.get());
     engine.add_system(p.audio.get());
     engine.add_system(&r);
+    p.screen = std::make_unique<ScreenSize>();
+    engine.add_system(p.screen.get());
 }
 
 int run_window(const Options& o, volatile std::sig_atomic_t& stop,

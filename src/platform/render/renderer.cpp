@@ -61,17 +61,11 @@ Mat4 object_matrix(const Transform& t) {
     return t.world_matrix();
 }
 
-} // namespace
-
-FrameView Renderer::collect(Vec2 screen) {
-    FrameView v;
-    v.screen = screen;
-    const RenderSettings& rs = render_settings();
-    const QualitySettings& q = quality_settings();
-    v.skybox = rs.skybox;
+// The main camera, the lights (the sun first) and whether the sun's shadow map is rendered: all
+// that a frame needs to run the sun's after-shadow-map commands.
+void collect_lights(FrameView& v) {
     Camera* camera = Camera::main();
     v.camera = camera;
-
     // Sorted as pointers, which this frame may hold: the sun first (the brightest directional
     // light), then by intensity.
     std::vector<Light*> lights = Light::all_active();
@@ -82,6 +76,18 @@ FrameView Renderer::collect(Vec2 screen) {
     v.lights.assign(lights.begin(), lights.end());
     Light* sun = !lights.empty() && lights.front()->directional() ? lights.front() : nullptr;
     v.sun = sun;
+    v.shadows = camera && sun && sun->shadows && quality_settings().current().shadows;
+}
+
+} // namespace
+
+FrameView Renderer::collect(Vec2 screen) {
+    FrameView v;
+    v.screen = screen;
+    v.skybox = render_settings().skybox;
+    collect_lights(v);
+    Camera* camera = v.camera.get();
+    Light* sun = v.sun.get();
     if (!camera) return v;
 
     v.view = camera->view_matrix();
@@ -90,8 +96,7 @@ FrameView Renderer::collect(Vec2 screen) {
     const auto planes = frustum_planes(v.projection * v.view);
 
     // The shadow map covers a box around the part of the view nearest the camera.
-    const QualityLevel& ql = q.current();
-    v.shadows = sun && sun->shadows && ql.shadows;
+    const QualityLevel& ql = quality_settings().current();
     std::array<Vec4, 6> shadow_planes{};
     if (v.shadows) {
         const float radius = ql.shadow_distance * 0.5f;
@@ -149,18 +154,45 @@ FrameView Renderer::collect(Vec2 screen) {
 
 void Renderer::render() {
     screen_ = current_size();
+    if (!draws()) {
+        // Nothing is drawn, so nothing is collected or laid out for drawing: the frame only runs
+        // the sun's commands, which publish the shadow map to everyone. The view, the UI list and
+        // the figures are built when someone asks for them (tests, the driver).
+        FrameView lights;
+        collect_lights(lights);
+        if (const Light* sun = lights.sun.get(); sun && lights.shadows)
+            run_light_commands(*sun, render_shadow_map(lights));
+        stats_.frames += 1;
+        stale_ = true;
+        return;
+    }
     view_ = collect(screen_);
     if (view_.shadows) {
         const GlobalTexture target = render_shadow_map(view_);
         if (const Light* sun = view_.sun.get()) run_light_commands(*sun, target);
     }
+    build_ui();
+    draw(view_, ui_);
+    stats_.frames += 1;
+    count();
+}
+
+void Renderer::refresh() const {
+    if (!stale_) return;
+    stale_ = false;
+    view_ = collect(screen_);
+    build_ui();
+    count();
+}
+
+void Renderer::build_ui() const {
     ui_.items.clear();
     ui_.screen = screen_;
     if (ui_source_) ui_source_(ui_);
-    draw(view_, ui_);
+}
 
+void Renderer::count() const {
     const QualitySettings& q = quality_settings();
-    stats_.frames += 1;
     stats_.drawn = static_cast<int>(view_.opaque.size() + view_.transparent.size());
     stats_.culled = view_.culled;
     stats_.casters = static_cast<int>(view_.casters.size());

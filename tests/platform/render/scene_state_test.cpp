@@ -61,6 +61,35 @@ TEST_F(SceneStateTest, NullRendererKeepsWhatAFrameWouldDrawWithoutDrawingIt) {
     EXPECT_FALSE(renderer.screenshot("/tmp/never.png").ok());
 }
 
+TEST_F(SceneStateTest, NullRendererCollectsAndLaysOutOnlyWhenAskedAndThenForTheLastFrame) {
+    int laid_out = 0;
+    renderer.set_ui_source([&](UiDrawList& ui) {
+        ++laid_out;
+        ui.rect({0, 0, 10, 10}, {1, 1, 1, 1});
+    });
+    camera({0, 2, -10}, {0, 0, 0});
+    sun();
+    MeshRenderer& box = mesh("Box", "box", {1, 1, 1}, {0, 0, -30}, "Default");
+    step(5);
+    EXPECT_EQ(laid_out, 0) << "headless frames lay out no UI that nobody draws";
+    EXPECT_TRUE(renderer.global_texture(sun_shadow_texture)) << "the sun's commands still run";
+
+    box.transform().local_position = {0, 0, 0}; // into the view
+    step();
+    EXPECT_EQ(renderer.stats().frames, 6u);
+    EXPECT_EQ(renderer.stats().drawn, 1) << "the last frame's view";
+    ASSERT_EQ(renderer.last_view().opaque.size(), 1u);
+    EXPECT_EQ(renderer.last_view().opaque[0].renderer, &box);
+    EXPECT_EQ(renderer.last_ui().items.size(), 1u);
+    EXPECT_EQ(laid_out, 1) << "once for the frame, however often it is asked";
+
+    box.transform().local_position = {0, 0, -30};
+    step(2);
+    EXPECT_EQ(renderer.stats().drawn, 0) << "asked again after more frames: the newest";
+    EXPECT_EQ(renderer.last_ui().items.size(), 1u);
+    EXPECT_EQ(laid_out, 2);
+}
+
 TEST_F(SceneStateTest, OpaqueMeshesComeNearestSurfaceFirstAndTransparentOnesBackToFront) {
     // Above a long road: the pillar under it and the ground far below are nearer by their
     // centres, but the road hides them, so it has to be drawn first.
