@@ -24,6 +24,9 @@ const std::vector<MeshRenderer*>& MeshRenderer::all_active() {
 }
 void MeshRenderer::on_enable() {
     Renderers::add(this);
+    // Build the shape now, so that one that makes no mesh is reported when the scene loads, in
+    // runs that draw nothing too.
+    (void)mesh_data();
 }
 void MeshRenderer::on_disable() {
     Renderers::remove(this);

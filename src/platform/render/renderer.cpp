@@ -219,6 +219,8 @@ void Renderer::run_light_commands(const Light& light, GlobalTexture current) {
 }
 
 void Renderer::scene_unloading(Scene&) {
+    // A view not built yet is built of the last frame's scene before its objects go.
+    refresh();
     render_settings().reset();
 }
 

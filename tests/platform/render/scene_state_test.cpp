@@ -157,6 +157,9 @@ TEST_F(SceneStateTest, AShapeThatMakesNoMeshIsLoggedOnceWithItsReason) {
     LogCapture log;
     mesh("Bad", "curve", {8, 1, 1}, {0, 0, 0}, "Default").params = {3, 90, 16, 0};
     step(3);
+    // Headless, a shape changed after the object was enabled is built when a view is asked for.
+    (void)renderer.last_view();
+    (void)renderer.last_view();
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_THAT(log.lines[0], ::testing::HasSubstr("radius must exceed half the width"));
     EXPECT_EQ(renderer.stats().drawn, 0);
