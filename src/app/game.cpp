@@ -186,6 +186,8 @@ Status Game::boot() {
     attach_platform(engine_, options_.headless);
     if (Status ads = setup_ads_and_analytics(options_, engine_); !ads.ok()) return ads;
 
+    // Headless runs are the same frames every time, background loads included.
+    engine_.set_background_loads_wait(options_.headless);
     const auto scenes = options_.content_dir / "scenes";
     engine_.set_scene_list({{"Splash", scenes / "Splash.json"},
                             {"MainMenu", scenes / "MainMenu.json"},

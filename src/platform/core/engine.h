@@ -137,6 +137,10 @@ public:
     void apply_scene_change();
     /// Waits for background loads to be read (tests and the driver use it to be deterministic).
     void wait_for_background_loads();
+    /// Runs at a fixed frame time (headless) take a background load at the end of the frame it
+    /// was asked in, waiting for it to be read, so that they run the same frames every time. A
+    /// window run goes on drawing while the file is read.
+    void set_background_loads_wait(bool wait) { background_loads_wait_ = wait; }
 
     void add_system(System* s) { systems_.push_back(s); }
     void remove_system(System* s);
@@ -199,6 +203,7 @@ private:
     std::vector<Component*> updaters_, fixed_updaters_, late_updaters_, pending_start_;
     bool destruction_pending_ = false;
     bool quit_requested_ = false;
+    bool background_loads_wait_ = false;
 };
 
 } // namespace sky

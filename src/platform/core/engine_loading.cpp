@@ -70,6 +70,7 @@ void Engine::apply_scene_change() {
         PendingLoad& p = pending_.front();
         std::shared_ptr<const SceneDesc> desc = p.desc;
         if (p.future.valid()) {
+            if (background_loads_wait_) p.future.wait();
             if (p.future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
             auto r = p.future.get();
             if (!r) {

@@ -98,6 +98,17 @@ TEST_F(SceneManagerTest, BackgroundLoadKeepsTheFramesGoingAndSwapsWhenReady) {
     EXPECT_NE(engine.find_with_tag("Level"), nullptr);
 }
 
+TEST_F(SceneManagerTest, AtAFixedFrameTimeABackgroundLoadLandsAtTheEndOfTheFrameItWasAskedIn) {
+    // The frames of a headless run do not wait on a worker's pace: the same frames every run.
+    engine.set_background_loads_wait(true);
+    ASSERT_TRUE(engine.load_scene(0).ok());
+    step();
+    ASSERT_TRUE(engine.load_scene_async(2).ok());
+    EXPECT_EQ(engine.active_scene().name(), "Splash");
+    step();
+    EXPECT_EQ(engine.active_scene().name(), "Mode1");
+}
+
 TEST_F(SceneManagerTest, ObjectsMarkedToSurviveOutliveLoadsWithTheirSequences) {
     ASSERT_TRUE(engine.load_scene(0).ok());
     step();
