@@ -1,71 +1,41 @@
 // The driver's `ads` and `events` commands on the whole game, with the service in a scene of its
 // own and the networks on the "always" profile.
 
-#include "app/driver.h"
-#include "app/driver_ads.h"
-#include "app/game.h"
-#include "platform/prefs/store.h"
+#include "app/driver_fixture.h"
+#include "builder/scene_builder.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
 
 using namespace sky;
 using namespace sky::app;
-using Json = nlohmann::json;
 
 namespace {
 
-class DriverAds : public ::testing::Test {
+class DriverAds : public test::DriverFixture {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(dir);
-        const Json scene = {{"scene", "Splash"},
-                            {"objects",
-                             {{{"name", "AdsManager"},
-                               {"children", {{{"name", "Cover"}, {"active", false}}}},
-                               {"components",
-                                {{{"type", "AdsManager"},
-                                  {"fields",
-                                   {{"bannerReferences", {{{"bannerID", "b"}}}},
-                                    {"rectBannerReference", {{{"rectBannerID", "r"}}}},
-                                    {"interstitialReferences", {{{"interstitialId", "i"}}}},
-                                    {"secondaryGameId", "game"},
-                                    {"coverForInterstitial", "AdsManager/Cover"},
-                                    {"isShowTestAds", true}}}}}}}}}};
-        std::ofstream(dir / "splash.json") << scene.dump();
+        using namespace sky::content;
+        SceneBuilder scene("Splash");
+        scene.object(
+            ObjectBuilder("AdsManager")
+                .child(ObjectBuilder("Cover").inactive())
+                .component("AdsManager", {{"bannerReferences", {{{"bannerID", "b"}}}},
+                                          {"rectBannerReference", {{{"rectBannerID", "r"}}}},
+                                          {"interstitialReferences", {{{"interstitialId", "i"}}}},
+                                          {"secondaryGameId", "game"},
+                                          {"coverForInterstitial", ref("AdsManager/Cover")},
+                                          {"isShowTestAds", true}}));
+        std::ofstream(dir / "splash.json") << scene.text();
     }
     void boot(std::optional<std::filesystem::path> settings = std::nullopt) {
-        Options o;
-        o.headless = true;
-        o.drive = true;
-        o.scene = (dir / "splash.json").string();
-        o.data_dir = dir / "data";
+        Options o = driving((dir / "splash.json").string());
         o.device_memory_mb = 4096;
         o.ads_profile = "always";
         o.settings_file = settings;
-        game = std::make_unique<Game>(o);
-        Status s = game->boot();
-        ASSERT_TRUE(s.ok()) << s.error().message;
-        driver = std::make_unique<Driver>(*game);
-        add_ads_commands(*driver);
+        DriverFixture::boot(o);
     }
-    Json ok(const std::string& line) {
-        Json a = Json::parse(driver->handle_line(line));
-        EXPECT_TRUE(a["ok"].get<bool>()) << line << " -> " << a.dump();
-        return a;
-    }
-    void TearDown() override {
-        driver.reset();
-        game.reset();
-        prefs::install(nullptr);
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("skyway_driver_ads_" +
-         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::unique_ptr<Game> game;
-    std::unique_ptr<Driver> driver;
 };
 
 } // namespace

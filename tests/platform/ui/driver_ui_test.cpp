@@ -1,8 +1,6 @@
 // The driver's click, press, release and text on a scene with a canvas.
 
-#include "app/driver.h"
-#include "app/game.h"
-#include "platform/prefs/store.h"
+#include "app/driver_fixture.h"
 #include "platform/ui/pointer_input.h"
 #include "platform/ui/text.h"
 
@@ -12,41 +10,20 @@
 
 using namespace sky;
 using namespace sky::app;
-using Json = nlohmann::json;
 
 namespace {
 
-class DriverUiTest : public ::testing::Test {
+class DriverUiTest : public test::DriverFixture {
 protected:
-    void SetUp() override {
-        Options o;
-        o.headless = true;
-        o.drive = true;
-        o.scene = std::string(SKYWAY_TEST_FIXTURES) + "/ui/hud.json";
-        o.data_dir = dir;
-        game = std::make_unique<Game>(o);
-        Status s = game->boot();
-        ASSERT_TRUE(s.ok()) << s.error().message;
-        driver = std::make_unique<Driver>(*game);
-    }
+    void SetUp() override { boot(driving(std::string(SKYWAY_TEST_FIXTURES) + "/ui/hud.json")); }
     void TearDown() override {
         ui::PointerInput::current().cancel_all();
-        driver.reset();
-        game.reset();
-        prefs::install(nullptr);
-        std::filesystem::remove_all(dir);
+        DriverFixture::TearDown();
     }
-    Json ask(const std::string& line) { return Json::parse(driver->handle_line(line)); }
     bool played() {
         return ask(R"({"cmd":"field","path":"Game","component":"ScriptedSequence","field":"finished"})")
                    ["value"] == true;
     }
-
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("skyway_driver_ui_" + std::to_string(::getpid()) + "_" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::unique_ptr<Game> game;
-    std::unique_ptr<Driver> driver;
 };
 
 } // namespace
