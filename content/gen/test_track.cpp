@@ -459,7 +459,7 @@ void add_test_track(SceneBuilder& scene) {
                                                {"material",
                                                 {{"shader", "unlit"},
                                                  {"texture", "arrows"},
-                                                 {"color", {0.35, 0.85, 1, 1}},
+                                                 {"color", {1, 1, 1, 1}},
                                                  {"tiling", {1, 8}}}}})
                    .component("UVScroller_C", {{"scrollSpeed", 1}, {"MainoffsetY", -1.5}}))
         .child(ObjectBuilder("SwingingBanner")
