@@ -134,8 +134,10 @@ TEST_F(Camera, TheFinishPullsAViewOutsideItsRangeBackTo60) {
 }
 
 TEST_F(Camera, ASideFlipLeavesTheCameraWhereItIs) {
-    td().isReduceTimeScale = true; // a side flip sets only slow motion, never fwdFlip
+    start_driving(5, {{"Side", "SideFlipTrigger", {0, 300, 0}, {1, 1, 1}, 0}});
+    td().OnTriggerEnter(volume("Side"));
     step(60);
+    EXPECT_TRUE(td().isReduceTimeScale);
     expect_rest(now());
 }
 
@@ -145,4 +147,14 @@ TEST_F(Camera, TheCameraIsLeftAloneWithoutACarToFollow) {
     step(30);
     EXPECT_EQ(camera().distance, 6.0f);
     td().fwdFlip = false;
+}
+
+TEST_F(Camera, TheCameraHookEndsWithTheDispatcherThatOwnsIt) {
+    EXPECT_EQ(FollowCamera::hooks().size(), 1u);
+    // The level again: the old car's registration went with its scene.
+    start_driving(5);
+    EXPECT_EQ(FollowCamera::hooks().size(), 1u);
+    engine.destroy(car());
+    step(1);
+    EXPECT_TRUE(FollowCamera::hooks().empty());
 }

@@ -3,6 +3,7 @@
 // the motion volumes' end calls in scaled time.
 
 #include "platform/vehicle/driving_button.h"
+#include "platform/vehicle/driving_controls.h"
 #include "platform/vehicle/vehicle_fixture.h"
 #include "track/track_fixture.h"
 #include "track/track_types.h"
@@ -212,15 +213,27 @@ protected:
 };
 } // namespace
 
-TEST_F(BareTrack, SlowMotionWorksOnATrackWithoutALevelController) {
+TEST_F(BareTrack, OnATrackWithoutALevelControllerSlowMotionAndTheLimiterWork) {
     ground();
+    GameObject& controls = object("Controls");
+    controls.set_active(false);
+    controls.add_component<DrivingControls>();
+    DrivingButton& brake = add<DrivingButton>("Brake", &controls);
+    controls.set_active(true);
     CarController& c = car("Car", Vec3(0, 1, 0));
     auto& d = c.game_object().add_component<track::TriggerDetector>();
     step(1);
+    EXPECT_EQ(d.brakeBtn.get(), &brake) << "the scene's brake button";
+
     d.isReduceTimeScale = true;
     step(2);
     EXPECT_EQ(engine.clock().time_scale, 0.5);
     d.isReduceTimeScale = false;
     step(60);
     EXPECT_GE(engine.clock().time_scale, 1);
+
+    d.sharpTurn = true;
+    body(c).set_velocity(Vec3(0, 0, 40));
+    steps(1);
+    EXPECT_TRUE(brake.pressed);
 }
