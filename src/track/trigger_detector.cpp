@@ -13,7 +13,8 @@ void TriggerDetector::declare(TypeBuilder<TriggerDetector>& t) {
         .field("checkPoint", &TriggerDetector::checkPoint)
         .field("vehicleRotation", &TriggerDetector::vehicleRotation)
         .field("yandxVelocityZero", &TriggerDetector::yandxVelocityZero)
-        .field("drag", &TriggerDetector::drag);
+        .field("drag", &TriggerDetector::drag)
+        .field("trailRenderer", &TriggerDetector::trailRenderer);
 }
 
 void TriggerDetector::record_checkpoint(const Transform& volume) {

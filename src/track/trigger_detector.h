@@ -8,6 +8,7 @@
 #include "platform/core/object.h"
 
 #include <optional>
+#include <vector>
 
 namespace sky {
 template <typename T> class TypeBuilder;
@@ -35,6 +36,7 @@ public:
     std::optional<Quat> vehicleRotation;
     bool yandxVelocityZero = false; ///< while the car rises, its sideways and upward motion stops
     bool drag = false;              ///< while the car rises, all its motion stops
+    std::vector<Ref<GameObject>> trailRenderer; ///< the boost trails; 0 and 1 show while boosting
 
     /// Records a checkpoint volume the car entered: its world pose is the pose the car is given
     /// when it is put back (the car's own pose is not used).
