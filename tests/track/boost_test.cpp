@@ -170,8 +170,10 @@ TEST_F(Boost, WhileOffTheOffActionsRepeatEveryFrame) {
 }
 
 TEST_F(Boost, ASecondPressSoonAfterTheFirstKeepsItsSoundAndTheBarWhereItWas) {
+    seconds(2); // whatever faded at the scene's start is over
     button("NoS").Press();
     seconds(1);
+    ASSERT_FLOAT_EQ(sustain->volume, 0.2f);
     button("NoS").Release();
     step(2); // the first boost's tail has begun
     const float left = bar(0);
