@@ -398,9 +398,14 @@ void add_test_track(SceneBuilder& scene) {
         .child(gate("FinishGate", finish, "Finish"));
     scene.object(pieces);
 
-    // Volumes the game's track code reacts to, by tag. A car driving straight down the middle
-    // goes through all but the two narrow strips along the right edge of the run-out.
+    // Volumes the game's track code reacts to, by tag. Down the middle: the checkpoints, coins,
+    // the ground pad, the stunt over the ramp and the gap, the fall zones and the finish. The
+    // right lane holds what a player steers into: the boost pad, the camera stretch, the side
+    // flip, the speed limiter and the drag strip; a car driving straight down the middle keeps
+    // clear of them.
     const float road = 2 * half_width;
+    const float lane = half_width - right_lane; // the right lane's width
+    const float lane_x = right_lane + lane / 2;
     ObjectBuilder volumes("Volumes");
     volumes.child(volume("CheckPoint", "CheckPoint", 0, deck + 2, first_checkpoint, road, 4, 2))
         .child(volume("CheckPoint2", "CheckPoint", 0, deck + 2, second_checkpoint, road, 4, 2))
@@ -418,19 +423,17 @@ void add_test_track(SceneBuilder& scene) {
                    .child(ObjectBuilder("Look")
                               .position(0, -0.09f, 0)
                               .component("MeshRenderer", looks("quad", {road, 1, 4}, "Checker"))))
-        // The boost pad: the boost runs while the car is over it, with the camera raised.
-        .child(volume("BoostPad", "StealthCamViewUp", 0, deck + 2, boost_pad, road, 4, 40))
-        // A stretch where the camera swings back and out to the side.
-        .child(volume("CameraView", "StealthCamViewLeft", 0, deck + 2, 360, road, 4, 30))
-        // The stunt: a spin over the ramp's lip, then a forward flip over the rest of the gap,
-        // and a side flip on the run-out.
+        // The stunt: a spin over the ramp's lip, then a forward flip over the rest of the gap.
         .child(volume("Jump", "Jump", 0, lip + 3, ramp_end, road, 6, 20))
         .child(volume("FwdFlip", "FwdFlip", 0, lip + 3, ramp_end + 16, road, 6, 8))
-        .child(volume("SideFlip", "SideFlipTrigger", 0, deck + 2, 530, road, 4, 10))
-        // Narrow strips along the right edge of the run-out, for a player to try.
-        .child(volume("SpeedLimiter", "SharpTurnSpeedLimiter", half_width - 1.5f, deck + 2, 560, 3,
-                      4, 20))
-        .child(volume("Drag", "DragTrigger", half_width - 1.5f, deck + 2, 620, 3, 4, 10))
+        // The right lane. The boost pad: the boost runs while the car is over it, in slow
+        // motion with the camera raised.
+        .child(volume("BoostPad", "StealthCamViewUp", lane_x, deck + 2, boost_pad, lane, 4, 40))
+        // A stretch where the camera swings back and out to the side.
+        .child(volume("CameraView", "StealthCamViewLeft", lane_x, deck + 2, 360, lane, 4, 30))
+        .child(volume("SideFlip", "SideFlipTrigger", lane_x, deck + 2, 530, lane, 4, 10))
+        .child(volume("SpeedLimiter", "SharpTurnSpeedLimiter", lane_x, deck + 2, 560, lane, 4, 20))
+        .child(volume("Drag", "DragTrigger", lane_x, deck + 2, 620, lane, 4, 10))
         .child(volume("Finish", "LevelComplete", 0, deck + 2, finish, road, 4, 2))
         // Under the gap: a car that falls short comes back at once.
         .child(volume("GapFall", "LevelFailed", 0, deck - 12, (ramp_end + landing_start) / 2,
@@ -452,9 +455,9 @@ void add_test_track(SceneBuilder& scene) {
                    .component("MeshRenderer", looks("box", {4, 1.6, 0.2}, "Finish"))
                    .component("SimpleRotator", {{"rotationSpeed", 10}, {"direction", {0, 9, 0}}}))
         .child(ObjectBuilder("BoostChevrons")
-                   .position(0, deck + 0.02f, boost_pad)
+                   .position(lane_x, deck + 0.02f, boost_pad)
                    .component("MeshRenderer", {{"mesh", "quad"},
-                                               {"size", {6, 1, 40}},
+                                               {"size", {lane, 1, 40}},
                                                {"castShadows", false},
                                                {"material",
                                                 {{"shader", "unlit"},
@@ -463,7 +466,7 @@ void add_test_track(SceneBuilder& scene) {
                                                  {"tiling", {1, 8}}}}})
                    .component("UVScroller_C", {{"scrollSpeed", 1}, {"MainoffsetY", -1.5}}))
         .child(ObjectBuilder("SwingingBanner")
-                   .position(0, deck + 8, boost_pad)
+                   .position(lane_x, deck + 8, boost_pad)
                    .component("MeshRenderer", looks("box", {6, 1.2, 0.3}, "Checker"))
                    .component("LeftRightMove", {{"delta", 4}, {"Xspeed", 1.2}}));
     for (int i = 0; i < 2; ++i)
@@ -494,7 +497,15 @@ void add_test_track(SceneBuilder& scene) {
     // The player's car: the track dispatcher, boost trails at the rear corners and a flame that
     // shows while it boosts.
     ObjectBuilder car = test_car("Car", 0, deck + 0.6f, 0);
-    car.component("TriggerDetector");
+    car.component("TriggerDetector",
+                  {{"coinCollection", ref("CoinBurst")},
+                   {"brakeBtn", ref("Canvas/Controls/Brake")},
+                   {"pauseBtn", ref("Canvas/Pause")},
+                   {"checkPointImage", ref("Canvas/CheckPointBanner")},
+                   {"livesText", ref("Canvas/Lives/Count")},
+                   {"circularBarImageLives", ref("Canvas/Lives/Circle")},
+                   {"HorizentalBarImageLives", ref("Canvas/Lives/Bar")},
+                   {"trailRenderer", refs({"Car/TrailLeft", "Car/TrailRight"})}});
     for (const float side : {-1.0f, 1.0f})
         car.child(ObjectBuilder(side < 0 ? "TrailLeft" : "TrailRight")
                       .inactive()
@@ -519,6 +530,21 @@ void add_test_track(SceneBuilder& scene) {
                                                            {"endColor", {1, 0.2, 0.05, 0}},
                                                            {"additive", true}})));
     scene.object(car);
+    // The burst where a coin was taken; the track code moves it there and plays it.
+    scene.object(ObjectBuilder("CoinBurst")
+                     .component("ParticleSystem", {{"playOnAwake", false},
+                                                   {"looping", false},
+                                                   {"duration", 0.1},
+                                                   {"emissionRate", 0},
+                                                   {"burst", 24},
+                                                   {"startLifetime", 0.5},
+                                                   {"startSpeed", 4},
+                                                   {"spread", 80},
+                                                   {"gravity", 6},
+                                                   {"startSize", 0.25},
+                                                   {"endSize", 0.05},
+                                                   {"startColor", {1, 0.85, 0.2, 1}},
+                                                   {"endColor", {1, 0.6, 0.1, 0}}}));
     scene.templ(test_car("Car", 0, 0, 0));
     scene.object(ObjectBuilder("FollowCamera").component("FollowCamera", {{"target", ref("Car")}}));
 
@@ -533,6 +559,7 @@ void add_test_track(SceneBuilder& scene) {
                             {"currentCar", ref("Car")}}));
     scene.object(
         ObjectBuilder("HUD").component("TestDrive", {{"speedText", ref("Canvas/Speed/Label")},
+                                                     {"coinsText", ref("Canvas/Coins/Count/Label")},
                                                      {"pausePanel", ref("Canvas/PausePanel")}}));
 }
 

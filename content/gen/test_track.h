@@ -31,6 +31,8 @@ inline constexpr float second_checkpoint = 250; ///< z of the checkpoint gate be
 inline constexpr float boost_pad = 300;         ///< z of the middle of the 40 m boost pad
 inline constexpr float run_out_checkpoint = 512; ///< z of the silent checkpoint after the landing
 inline constexpr float finish = 650;             ///< z of the finish volume
+/// The right lane, from this x to the right edge, holds the volumes a player steers into.
+inline constexpr float right_lane = 2.5f;
 inline constexpr int car_layer = 8;
 } // namespace track
 
