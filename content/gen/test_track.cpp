@@ -227,7 +227,7 @@ ObjectBuilder hud() {
         .child(ui("SpeedWarp", 0.5f, 0.5f, 0, 0, 1280, 720)
                    .inactive()
                    .component("Image",
-                              picture({{"sprite", "stripes"}, {"color", {0.8, 0.95, 1, 0.16}}})))
+                              picture({{"sprite", "stripes"}, {"color", {0.75, 0.9, 1, 0.09}}})))
         .child(ui("Speed", 0, 1, 24, -24, 280, 84)
                    .component("Image", panel)
                    .child(label("0 km/h", 46)))
@@ -435,11 +435,11 @@ void add_test_track(SceneBuilder& scene) {
         .child(volume("SpeedLimiter", "SharpTurnSpeedLimiter", lane_x, deck + 2, 560, lane, 4, 20))
         .child(volume("Drag", "DragTrigger", lane_x, deck + 2, 620, lane, 4, 10))
         .child(volume("Finish", "LevelComplete", 0, deck + 2, finish, road, 4, 2))
-        // Under the gap: a car that falls short comes back at once.
-        .child(volume("GapFall", "LevelFailed", 0, deck - 12, (ramp_end + landing_start) / 2,
-                      road + 8, 6, landing_start - ramp_end))
-        // Below everything: whatever falls off the track ends here.
-        .child(volume("Fall", "LevelFailed", 0, 0, (end - 20) / 2, 400, 10, end + 400));
+        // One fall zone under the whole track, the gap too, its top 6 m below the road: a car
+        // that falls short of the landing or off a side is in it within about a second. One
+        // volume on every way down, as each entry costs a life and the car keeps falling for
+        // 1.5 s before it is put back: a second zone below the first would cost a second life.
+        .child(volume("Fall", "LevelFailed", 0, deck - 11, (end - 20) / 2, 400, 10, end + 400));
     scene.object(volumes);
 
     // Props that move and take no part in the physics: a sign spinning over the left rail,

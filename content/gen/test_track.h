@@ -1,8 +1,8 @@
 #pragma once
 // The test track of "Test Scene 1": a drivable sandbox for the physics, the car and the track
 // code. An elevated deck runs along +z: a long straight, a ramp, a gap and a landing slope that
-// runs out to a wall, all static triangle meshes; rails along the sides; a fall volume under the
-// gap and one below everything; checkpoint gates, lines of coins, a boost pad, a camera stretch,
+// runs out to a wall, all static triangle meshes; rails along the sides; a fall volume under
+// everything, the gap too; checkpoint gates, lines of coins, a boost pad, a camera stretch,
 // the stunt volumes over the ramp and the gap, and the finish; props that spin, swing and
 // scroll; a wall of crates across the run-out; one car at the start with its track dispatcher,
 // follow camera, driving controls and boost, the HUD and the sounds.

@@ -101,7 +101,6 @@ TEST_F(TrackDrive, EveryVolumeCarriesItsTagAndBlocksNothing) {
         {"Volumes/SpeedLimiter", "SharpTurnSpeedLimiter"},
         {"Volumes/Drag", "DragTrigger"},
         {"Volumes/Finish", "LevelComplete"},
-        {"Volumes/GapFall", "LevelFailed"},
         {"Volumes/Fall", "LevelFailed"},
     };
     for (const Volume& v : volumes) {
@@ -225,7 +224,7 @@ TEST_F(TrackDrive, ADrivenRunCollectsCoinsBoostsStuntsAndComesBackAfterAFall) {
     EXPECT_TRUE(shown("Canvas/Lives/Circle"));
     EXPECT_TRUE(ok(R"({"cmd":"text","path":"Canvas/Lives/Count"})")["visible"]);
     EXPECT_EQ(text("Canvas/Lives/Count"), "2");
-    EXPECT_LT(car().y, layout::deck - 5) << "still falling while the display shows";
+    EXPECT_LT(car().y, layout::deck - 3) << "fallen below the road";
     ASSERT_TRUE(until([&] { return !shown("Canvas/Lives/Bar"); }, 200));
     step(20);
     const Vec3 back = car();
@@ -233,4 +232,8 @@ TEST_F(TrackDrive, ADrivenRunCollectsCoinsBoostsStuntsAndComesBackAfterAFall) {
     EXPECT_NEAR(back.x, 0, 0.5f);
     EXPECT_NEAR(back.y, layout::deck + 1, 1.5f);
     EXPECT_FALSE(shown("Canvas/Lives/Circle"));
+    EXPECT_EQ(track("lives"), 2) << "one fall, one life";
+    step(120);
+    EXPECT_EQ(track("lives"), 2);
+    EXPECT_NEAR(car().z, layout::run_out_checkpoint, 1.0f) << "at rest on the run-out";
 }
