@@ -6,6 +6,7 @@
 #include "app/test_drive.h"
 #include "app/window.h"
 #include "audio/sound_manager.h"
+#include "frontend/frontend_types.h"
 #include "level/game_manager.h"
 #include "platform/adnet/networks.h"
 #include "platform/anim/anim_types.h"
@@ -49,6 +50,7 @@ void register_all_types() {
     track::register_track_types();
     audio::register_audio_types();
     level::register_level_types();
+    frontend::register_frontend_types();
     register_test_drive_types();
     register_save_notice_types();
 }
@@ -153,13 +155,17 @@ Status setup_ads_and_analytics(const Options& o, Engine& engine) {
 }
 } // namespace
 
-Status Game::boot() {
-    if (options_.log_level == "debug")
+void apply_log_level(const Options& o) {
+    if (o.log_level == "debug")
         log::set_min_level(log::Level::debug);
-    else if (options_.log_level == "warn")
+    else if (o.log_level == "warn")
         log::set_min_level(log::Level::warn);
-    else if (options_.log_level == "error")
+    else if (o.log_level == "error")
         log::set_min_level(log::Level::error);
+}
+
+Status Game::boot() {
+    apply_log_level(options_);
 
     if (Status saved = setup_store(options_); !saved.ok()) return saved;
     device::Settings ds;

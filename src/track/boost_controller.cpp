@@ -6,7 +6,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/vehicle/driving_button.h"
-#include "track/korva_car.h"
+#include "track/cars.h"
 #include "track/trigger_detector.h"
 
 #include <string>
@@ -24,9 +24,9 @@ constexpr double fade_interval = 0.02; // real seconds between fade steps
 constexpr float faded = 0.05f;         // at or below this the sustained sound is stopped
 constexpr const char* fade_name = "fadeOffBlendBoost";
 
-Rigidbody& body_of(GameObject& car) {
-    Rigidbody* rb = car.get_component<Rigidbody>();
-    if (!rb) throw MissingReference("the car '" + car.name() + "' has no Rigidbody");
+Rigidbody& body_of(const CarController& car) {
+    Rigidbody* rb = car.body();
+    if (!rb) throw MissingReference("the car '" + car.game_object().name() + "' has no Rigidbody");
     return *rb;
 }
 } // namespace
@@ -88,7 +88,7 @@ void BoostController::fixed_update() {
 }
 
 void BoostController::on_boost_pressed() {
-    body_of(*level::GameManager::instance->selectedVehicle).set_drag(boost_drag);
+    level_car_body().set_drag(boost_drag);
     if (Rigidbody* korva = korva_car_body(engine())) korva->set_drag(boost_drag);
     turnboostEffectOnOff(true);
     show_trails(true);
@@ -168,7 +168,7 @@ void BoostController::CheckBoost() {
     add_fill(-dt / drain_time);
     if (fill(0) > bar_low && fill(1) > bar_low) {
         if (CarController* car = currentCar.get()) {
-            Rigidbody& rb = body_of(car->game_object());
+            Rigidbody& rb = body_of(*car);
             // The push is along this object's forward read in the car's own axes: with this
             // object unrotated, straight ahead of the car.
             if (glm::length(rb.velocity()) < speed_cap)

@@ -9,7 +9,7 @@
 #include "platform/vehicle/driving_button.h"
 #include "platform/vehicle/driving_controls.h"
 #include "platform/vehicle/vehicle_registry.h"
-#include "track/korva_car.h"
+#include "track/cars.h"
 
 namespace sky::track {
 
@@ -23,18 +23,12 @@ bool airborne() {
 
 // An air turn may start: the car being driven is in the air in the Korva level.
 bool air_turn_allowed() {
-    return airborne() && level::GameManager::instance->korvaMode;
-}
-
-Rigidbody& selected_body() {
-    GameObject& car = *level::GameManager::instance->selectedVehicle;
-    Rigidbody* rb = car.get_component<Rigidbody>();
-    if (!rb) throw MissingReference("the selected vehicle '" + car.name() + "' has no Rigidbody");
-    return *rb;
+    const level::GameManager* gm = level::GameManager::instance.get();
+    return airborne() && gm && gm->korvaMode;
 }
 
 void set_brake_drag(const Engine& engine, float drag) {
-    selected_body().set_drag(drag);
+    level_car_body().set_drag(drag);
     if (Rigidbody* korva = korva_car_body(engine)) korva->set_drag(drag);
 }
 
@@ -61,7 +55,7 @@ void DrivingButtonAdditions::pressed(DrivingButton& b) {
         set_brake_drag(b.engine(), brake_drag);
     } else if (role == "Gas") {
         if (air_turn_allowed()) b.down = true;
-        selected_body().set_drag(driving_drag);
+        level_car_body().set_drag(driving_drag);
     } else if (role == "Right") {
         if (air_turn_allowed()) b.right = true;
     } else if (role == "Left") {

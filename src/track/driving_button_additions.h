@@ -6,8 +6,10 @@
 //     in the air about its own axes until it is let go (landing does not end it): brake and left
 //     at +25°/s about X and Z, gas and right at −25°/s (a button's `x` biases the rate).
 //   - The brake input reaches the car only while all four wheels of the player's car are down.
-// ("NoS" belongs to the boost controller.) The hooks live while this component is enabled; one
-// of these sits in the gameplay scene, next to the driving controls.
+// The player's car is the level's car (the GameManager's selected vehicle), or the car being
+// driven in a scene without a level controller. ("NoS" belongs to the boost controller.) The
+// hooks live while this component is enabled; one of these sits in the gameplay scene, next to
+// the driving controls.
 
 #include "platform/core/component.h"
 #include "platform/core/hook.h"

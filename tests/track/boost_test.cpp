@@ -2,6 +2,7 @@
 // push and its cap, the sounds and their fading tail, and the flag that set pieces write.
 
 #include "track/driving_fixture.h"
+#include "track/trigger_detector.h"
 
 using namespace sky;
 using namespace sky::test;
@@ -57,13 +58,17 @@ TEST_F(Boost, AFullBarLastsAbout4Point9SecondsThenBoostEndsItselfAndTheTailFades
 }
 
 TEST_F(Boost, TheBarDrainsInGameTimeAndTheTailFadesInRealTime) {
-    // In slow motion the bar lasts 4.9 s of game time, twice as long in frames.
+    // In slow motion the bar lasts 4.9 s of game time, twice as long in frames. The dispatcher's
+    // slow motion holds the half speed (left alone, it brings the time scale back up).
+    track::TriggerDetector& detector = *track::TriggerDetector::instance;
+    detector.isReduceTimeScale = true;
     engine.clock().time_scale = 0.5;
     button("NoS").Press();
     const int frames = frames_until([&] { return !boost->boostEffectOnOff; }, 1200);
     EXPECT_NEAR(frames / 60.0 * 0.5, 4.9, 2.0 / 60);
 
     // Paused, the tail still ends.
+    detector.isReduceTimeScale = false;
     button("NoS").Release();
     set_bar(1);
     button("NoS").Press();

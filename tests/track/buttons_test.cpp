@@ -1,6 +1,7 @@
 // The game's additions to the driving buttons on a car being driven: the brake's drag, the brake
 // input that reaches the car only with four wheels down, and the Korva level's air turns.
 
+#include "platform/vehicle/vehicle_fixture.h"
 #include "track/driving_fixture.h"
 
 using namespace sky;
@@ -167,4 +168,44 @@ TEST_F(Buttons, ADisabledAdditionsComponentLeavesTheButtonsToThePackage) {
     EXPECT_FLOAT_EQ(body().drag, 0.3f);
     seconds(0.5);
     EXPECT_FLOAT_EQ(controller().brakeInput, 1) << "no rule: the brake reaches the car in the air";
+}
+
+namespace {
+// A drive without a level controller (a test track): the additions act on the car being driven.
+class ButtonsWithoutALevel : public VehicleFixture {
+protected:
+    ~ButtonsWithoutALevel() override {
+        engine.remove_system(&input_system);
+        input().reset();
+    }
+    InputSystem input_system{engine};
+};
+} // namespace
+
+TEST_F(ButtonsWithoutALevel, TheBrakeActsOnTheCarBeingDriven) {
+    engine.add_system(&input_system);
+    ground();
+    CarController& c = car("Car", Vec3(0, 0.6f, 0));
+    GameObject& canvas = object("Canvas");
+    canvas.set_active(false);
+    for (const char* role : {"Gas", "Brake", "NoS", "Left", "Right"})
+        object(role, &canvas).add_component<DrivingButton>();
+    DrivingControls& controls = canvas.add_component<DrivingControls>();
+    canvas.add_component<track::DrivingButtonAdditions>();
+    canvas.set_active(true);
+    settle();
+    DrivingButton& brake = *controls.button("Brake");
+
+    brake.Press();
+    EXPECT_FLOAT_EQ(body(c).drag, 2);
+    steps(30);
+    EXPECT_FLOAT_EQ(c.brakeInput, 1);
+    brake.Release();
+    EXPECT_FLOAT_EQ(body(c).drag, 0.01f);
+
+    c.transform().set_position(Vec3(0, 40, 0));
+    steps(2);
+    ASSERT_TRUE(c.airborne());
+    steps(30);
+    EXPECT_FLOAT_EQ(c.brakeInput, 1) << "in the air the let-go brake is not written";
 }

@@ -43,14 +43,14 @@ void LinearMovemnt::update() {
 
 namespace sky {
 
-std::string FieldCodec<track::MovementDirections>::check(const Json& v, const CheckContext& ctx) {
+Status FieldCodec<track::MovementDirections>::check(const Json& v, const CheckContext& ctx) {
     if (v.is_string()) {
         for (const char* n : track::direction_names)
-            if (v.get_ref<const std::string&>() == n) return "";
-        return std::string("expected ") + kind + ", got \"" + v.get<std::string>() + "\"";
+            if (v.get_ref<const std::string&>() == n) return {};
+        return Error{std::string("expected ") + kind + ", got \"" + v.get<std::string>() + "\""};
     }
     if (v.is_number()) return FieldCodec<int>::check(v, ctx);
-    return std::string("expected ") + kind + ", got " + detail::json_kind(v);
+    return Error{std::string("expected ") + kind + ", got " + detail::json_kind(v)};
 }
 
 void FieldCodec<track::MovementDirections>::assign(track::MovementDirections& f, const Json& v,

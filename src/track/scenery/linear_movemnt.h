@@ -38,7 +38,7 @@ namespace sky {
 template <> struct FieldCodec<track::MovementDirections> {
     static constexpr const char* kind =
         "a direction (\"up\", \"down\", \"left\", \"right\", \"forward\", \"backward\" or 0 to 5)";
-    static std::string check(const Json& v, const CheckContext& ctx);
+    static Status check(const Json& v, const CheckContext& ctx);
     static void assign(track::MovementDirections& f, const Json& v, const BindContext& ctx);
     static Json dump(const track::MovementDirections& d);
 };

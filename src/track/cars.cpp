@@ -1,10 +1,25 @@
-#include "track/korva_car.h"
+#include "track/cars.h"
 
+#include "level/game_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/vehicle_registry.h"
 
 namespace sky::track {
+
+Rigidbody& level_car_body() {
+    GameObject* car = nullptr;
+    if (level::GameManager* gm = level::GameManager::instance.get())
+        car = &*gm->selectedVehicle; // a level without its car is a broken scene
+    else if (CarController* driven = VehicleRegistry::player())
+        car = &driven->game_object();
+    if (!car) throw MissingReference("no level car and no car being driven");
+    Rigidbody* rb = car->get_component<Rigidbody>();
+    if (!rb) throw MissingReference("the car '" + car->name() + "' has no Rigidbody");
+    return *rb;
+}
 
 Rigidbody* korva_car_body(const Engine& engine) {
     const TypeInfo* type = TypeRegistry::global().find("TriggerDetectorKorvaCars");
