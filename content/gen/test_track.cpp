@@ -481,17 +481,22 @@ void add_test_track(SceneBuilder& scene) {
                        .component("AutoRotate", {{"RotationSpeed", {0, 0, 90}}}));
     scene.object(props);
 
-    // A wall of crates across the run-out, two high, for the car to drive into.
+    // A wall of crates across the run-out for the car to drive into: fifteen in a row, so a car
+    // anywhere across the road meets at least two. Each stands taller than the car's body, so a
+    // boosted car, which moves most of a crate's depth in a step, meets their sides and knocks
+    // them away instead of riding up over them.
     ObjectBuilder crates("Crates");
-    int n = 0;
-    for (int layer = 0; layer < 2; ++layer)
-        for (int i = 0; i < 8 - layer; ++i)
-            crates.child(
-                ObjectBuilder("Crate" + std::to_string(++n))
-                    .position(-7 + 2 * float(i) + float(layer), deck + 0.5f + float(layer), 600)
-                    .component("Rigidbody", {{"mass", 40}})
-                    .component("BoxCollider", {{"size", {1.8, 1, 1}}})
-                    .component("MeshRenderer", looks("box", {1.8, 1, 1}, "Crate")));
+    const int crate_count = 15;
+    const float crate_width = 1.0f, crate_gap = 0.07f, crate_height = 1.4f;
+    for (int i = 0; i < crate_count; ++i)
+        crates.child(
+            ObjectBuilder("Crate" + std::to_string(i + 1))
+                .position((float(i) - (crate_count - 1) / 2.0f) * (crate_width + crate_gap),
+                          deck + crate_height / 2, 600)
+                .component("Rigidbody", {{"mass", 40}})
+                .component("BoxCollider", {{"size", {crate_width, crate_height, crate_height}}})
+                .component("MeshRenderer",
+                           looks("box", {crate_width, crate_height, crate_height}, "Crate")));
     scene.object(crates);
 
     // The player's car: the track dispatcher, boost trails at the rear corners and a flame that
