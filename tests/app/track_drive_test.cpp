@@ -1,8 +1,8 @@
 // "Test Scene 1" as the track code sees it: every volume with its tag, none of them solid, the
 // moving props out of the physics, and the HUD pieces the track code shows starting hidden; and a
 // run over it through the driver, as a player would drive it: coins on the HUD, checkpoints, a
-// boost with the wide camera, the stunt in slow motion with the camera pulled back, and a fall
-// into the gap that brings the car back at the last checkpoint.
+// boost with the wide camera and the trails, the stunt in slow motion with the camera pulled back,
+// and a fall into the gap that brings the car back at the last checkpoint.
 
 #include "app/driver_fixture.h"
 #include "app/options.h"
@@ -153,23 +153,25 @@ TEST_F(TrackDrive, ADrivenRunCollectsCoinsBoostsStuntsAndComesBackAfterAFall) {
     EXPECT_EQ(text("Canvas/Coins/Count/Label"), "3");
     EXPECT_FALSE(ok(R"({"cmd":"object","path":"Volumes/Coin1"})")["exists"]);
 
-    // Boost for a second with the X key: the bar drains on both images, the camera widens and
-    // the speed warp shows; let go, and the camera narrows back. (The "NoS" button's press sets
-    // the level car's drag first, and the test track has no level controller.)
+    // Boost for a second on the "NoS" button: the bar drains on both images, the camera widens,
+    // the trails, the flame and the speed warp show; let go, and they go and the camera narrows
+    // back.
     EXPECT_EQ(camera("fieldOfView"), 60);
-    ok(R"({"cmd":"key","key":"X","down":true})");
+    button("NoS", true);
     step(60);
     EXPECT_TRUE(field("Boost", "BoostController", "boostEffectOnOff"));
     EXPECT_NEAR(bar("Canvas/BoostBar/Fill"), 1 - 1.0f / 5, 0.02f);
     EXPECT_EQ(bar("Canvas/BoostBar/Fill"), bar("Canvas/BoostRing"));
     EXPECT_NEAR(camera("fieldOfView"), 60 + 59 * 0.125f, 0.5f);
-    EXPECT_TRUE(shown("Canvas/SpeedWarp"));
-    EXPECT_TRUE(shown("Car/Flame/Particles"));
-    ok(R"({"cmd":"key","key":"X","down":false})");
+    for (const char* on :
+         {"Car/TrailLeft", "Car/TrailRight", "Car/Flame/Particles", "Canvas/SpeedWarp"})
+        EXPECT_TRUE(shown(on)) << on;
+    button("NoS", false);
     step(2);
     EXPECT_FALSE(field("Boost", "BoostController", "boostEffectOnOff"));
-    EXPECT_FALSE(shown("Canvas/SpeedWarp"));
-    EXPECT_FALSE(shown("Car/Flame/Particles"));
+    for (const char* off :
+         {"Car/TrailLeft", "Car/TrailRight", "Car/Flame/Particles", "Canvas/SpeedWarp"})
+        EXPECT_FALSE(shown(off)) << off;
     EXPECT_LT(camera("fieldOfView"), 60 + 59 * 0.125f);
     ASSERT_TRUE(until([&] { return camera("fieldOfView") == 60; }, 120));
     const float refilled = bar("Canvas/BoostBar/Fill");
