@@ -117,9 +117,35 @@ ObjectBuilder volume(const std::string& name, const std::string& tag, float x, f
         "BoxCollider", {{"size", {sx, sy, sz}}, {"isTrigger", true}});
 }
 
-ObjectBuilder coin(const std::string& name, float z) {
-    return volume(name, "Coins", 0, track::deck + 1, z, 1, 1, 1)
+ObjectBuilder coin(const std::string& name, float x, float z) {
+    return volume(name, "Coins", x, track::deck + 1, z, 1, 1, 1)
         .component("MeshRenderer", looks("coin", {1, 1, 0.15}, "Coin"));
+}
+
+// `count` coins in a line along the road from z0, `spacing` apart, numbered on from `next`.
+void coin_line(ObjectBuilder& parent, int& next, float x, float z0, int count, float spacing) {
+    for (int i = 0; i < count; ++i)
+        parent.child(coin("Coin" + std::to_string(++next), x, z0 + spacing * float(i)));
+}
+
+// An animator state that turns its object once about one axis over `seconds`.
+Json turn_state(const std::string& name, P full_turn, float seconds) {
+    return {{"name", name},
+            {"length", seconds},
+            {"curves",
+             {{{"property", "localRotation"},
+               {"interpolation", "smooth"},
+               {"keys", {{0, 0, 0, 0}, {seconds, full_turn.x, full_turn.y, full_turn.z}}}}}}};
+}
+
+// An animator state that pops its object in: scale from 0.6 through 1.15 to 1.
+Json pop_state(const std::string& name) {
+    return {{"name", name},
+            {"length", 0.35},
+            {"curves",
+             {{{"property", "localScale"},
+               {"interpolation", "smooth"},
+               {"keys", {{0, 0.6}, {0.2, 1.15}, {0.35, 1}}}}}}};
 }
 
 // A UI element: a rectangle anchored at (ax, ay) (fractions of its parent) with its pivot there
@@ -135,11 +161,21 @@ ObjectBuilder label(const std::string& text, float size) {
         "Text", {{"text", text}, {"fontSize", size}, {"color", {1, 1, 1, 1}}});
 }
 
-// The HUD: speed at the top left, the pause button at the top right, the driving buttons at
-// the bottom corners (steering left, gas, brake and boost right), and the pause panel.
+// A picture that shows but takes no pointer presses, so the buttons under it keep working.
+Json picture(Json fields) {
+    fields["raycastTarget"] = false;
+    return fields;
+}
+
+// The HUD: speed and coins at the top left, the boost bar at the top, the pause button at the
+// top right, the driving buttons at the bottom corners (steering left, gas, brake and boost
+// right, a ring round the boost button showing the bar again), and what the track code shows
+// for a moment: the lives left after a fall, the checkpoint banner, the speed-warp streaks of a
+// boost, and the pause panel.
 ObjectBuilder hud() {
     const Json panel = {{"color", {0, 0, 0, 0.55}}};
     const Json round = {{"sprite", "circle"}, {"color", {1, 1, 1, 0.35}}};
+    const Json boost_blue = {0.35, 0.8, 1, 0.95};
     ObjectBuilder controls("Controls");
     controls.component("UiRect", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"size", {0, 0}}})
         .component("DrivingControls");
@@ -166,12 +202,60 @@ ObjectBuilder hud() {
         .child(ui("Hint", 0.5f, 0.5f, 0, -40, 900, 40)
                    .child(label("P or the pause button resumes; R puts the car back", 26)));
 
+    // The lives left after a fall: a bar that slides in, a ring, and the number in the ring.
+    ObjectBuilder lives = ui("Lives", 0.5f, 0.5f, 0, 150, 420, 120);
+    lives
+        .child(ui("Bar", 0.5f, 0.5f, 0, 0, 420, 64)
+                   .inactive()
+                   .component("Image", picture({{"color", {0.1, 0.1, 0.12, 0.75}}}))
+                   .disabled_component("Animator", {{"states", {pop_state("Show")}}})
+                   .child(ui("Caption", 0, 0.5f, 24, 0, 260, 50).child(label("LIVES", 36))))
+        .child(ui("Circle", 0.5f, 0.5f, 130, 0, 110, 110)
+                   .inactive()
+                   .component("Image",
+                              picture({{"sprite", "circle"}, {"color", {0.95, 0.3, 0.25, 0.95}}})))
+        .child(ui("Count", 0.5f, 0.5f, 130, 0, 110, 110)
+                   .disabled_component("Text", {{"text", "3"},
+                                                {"fontSize", 60},
+                                                {"color", {1, 1, 1, 1}},
+                                                {"alignment", "center"}}));
+
     ObjectBuilder canvas("Canvas");
-    canvas.component("Canvas")
+    canvas
+        .component("Canvas")
+        // First, so it lies under everything else.
+        .child(ui("SpeedWarp", 0.5f, 0.5f, 0, 0, 1280, 720)
+                   .inactive()
+                   .component("Image",
+                              picture({{"sprite", "stripes"}, {"color", {0.75, 0.9, 1, 0.09}}})))
         .child(ui("Speed", 0, 1, 24, -24, 280, 84)
                    .component("Image", panel)
                    .child(label("0 km/h", 46)))
+        .child(ui("Coins", 0, 1, 24, -120, 200, 64)
+                   .component("Image", panel)
+                   .child(ui("Icon", 0, 0.5f, 12, 0, 44, 44)
+                              .component("Image", picture({{"sprite", "circle"},
+                                                           {"color", {1, 0.8, 0.15, 1}}})))
+                   .child(ui("Count", 0, 0.5f, 64, 0, 120, 56).child(label("0", 40))))
+        .child(ui("BoostBar", 0.5f, 1, 0, -30, 360, 30)
+                   .component("Image", picture(panel))
+                   .child(ui("Fill", 0, 0.5f, 4, 0, 352, 22)
+                              .component("Image", picture({{"color", boost_blue},
+                                                           {"fillMethod", "horizontal"},
+                                                           {"fillAmount", 1}}))))
+        // Round the boost button, under it.
+        .child(ui("BoostRing", 1, 0, -32, 174, 130, 130)
+                   .component("Image", picture({{"sprite", "circle"},
+                                                {"color", boost_blue},
+                                                {"fillMethod", "radial"},
+                                                {"fillAmount", 1}})))
         .child(controls)
+        .child(lives)
+        .child(ui("CheckPointBanner", 0.5f, 1, 0, -150, 520, 80)
+                   .inactive()
+                   .component("Image", picture({{"color", {0.15, 0.65, 0.3, 0.9}}}))
+                   .disabled_component("Animator", {{"states", {pop_state("Show")}}})
+                   .child(label("CHECKPOINT", 48)))
         .child(pause_panel)
         // Last, so it sits on top of the pause panel and takes the click that resumes.
         .child(ui("Pause", 1, 1, -24, -24, 84, 84)
@@ -179,6 +263,49 @@ ObjectBuilder hud() {
                    .component("Button", {{"onClick", {binding("HUD", "TestDrive", "PauseBtn")}}})
                    .child(label("II", 44)));
     return canvas;
+}
+
+// The sound manager with its effects (the track code plays the coin, stunt, checkpoint and
+// finish sounds), its four music tracks and the two volume sliders it reads (hidden: the test
+// track has no settings panel), and the two boost sounds.
+ObjectBuilder sounds() {
+    struct Effect {
+        const char* field;
+        const char* name;
+        const char* clip;
+    };
+    ObjectBuilder sound("Sound");
+    Json fields = Json::object();
+    for (const Effect e :
+         {Effect{"coinCollectionSound", "Coin", "Coin"}, Effect{"wowSound", "Wow", "StuntCheer"},
+          Effect{"crowdApplauseSound", "Crowd", "Crowd"}, Effect{"winSound", "Win", "Win"},
+          Effect{"threeSound", "Three", "Three"}, Effect{"twoSound", "Two", "Two"},
+          Effect{"oneSound", "One", "One"}, Effect{"goSound", "Go", "Go"},
+          Effect{"heliSound", "Heli", "Helicopter"}, Effect{"stealthSound", "Stealth", "Stealth"},
+          Effect{"checkPointSound", "CheckPoint", "Checkpoint"},
+          Effect{"fireParticleSound", "Fire", "Fire"}, Effect{"LEDSound", "LED", "LED"},
+          Effect{"fireCrackerSound", "FireCracker", "Firecracker"},
+          Effect{"level25EndindCutSceneSound", "Ending", "Ending"}}) {
+        sound.child(ObjectBuilder(e.name).component("AudioSource", {{"clip", e.clip}}));
+        fields[e.field] = ref(Path("Sound") / e.name);
+    }
+    std::vector<Path> tracks;
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "Track" + std::to_string(i);
+        sound.child(ObjectBuilder(name).component(
+            "AudioSource", {{"clip", "Music" + std::to_string(i + 1)}, {"loop", true}}));
+        tracks.push_back(Path("Sound") / name);
+    }
+    fields["gamePlaySounds"] = refs(tracks);
+    for (const char* slider : {"SoundSlider", "MusicSlider"}) {
+        sound.child(ObjectBuilder(slider).inactive().component("Slider", {{"value", 0.6}}));
+        fields[slider == std::string("SoundSlider") ? "sound_slider" : "music_slider"] =
+            ref(Path("Sound") / slider);
+    }
+    sound.child(ObjectBuilder("BoostStart").component("AudioSource", {{"clip", "Boost"}}));
+    sound.child(ObjectBuilder("BoostLoop")
+                    .component("AudioSource", {{"clip", "BoostLoop"}, {"loop", true}}));
+    return sound.component("SoundManager", fields);
 }
 
 // The wheels hang at the corners of a 1.7 m × 2.7 m footprint, level with the car's origin.
@@ -208,9 +335,15 @@ ObjectBuilder test_car(const std::string& name, float x, float y, float z) {
                                      {"wheelRadius", 0.35},
                                      {"suspensionLength", 0.3},
                                      {"wheels", refs(wheels)}});
+    // The body's stunt animations, played by the track code while the car flies a stunt; the
+    // physics body keeps its own motion.
     car.child(ObjectBuilder("Body")
                   .layer(track::car_layer)
-                  .component("MeshRenderer", looks("car_body", {1.8, 1.25, 4.2}, "CarPaint")));
+                  .component("MeshRenderer", looks("car_body", {1.8, 1.25, 4.2}, "CarPaint"))
+                  .disabled_component("Animator", {{"states",
+                                                    {turn_state("Rotation", {0, 360, 0}, 1.2f),
+                                                     turn_state("FwdFlip", {360, 0, 0}, 1.0f),
+                                                     turn_state("SideFlip", {0, 0, 360}, 1.0f)}}}));
     for (size_t i = 0; i < wheel_at.size(); ++i)
         car.child(ObjectBuilder(wheel_names[i])
                       .layer(track::car_layer)
@@ -259,47 +392,179 @@ void add_test_track(SceneBuilder& scene) {
                          .position(0, (deck - 1) / 2, z)
                          .component("MeshRenderer", looks("cylinder", {3, deck - 1, 3}, "Pillar")));
     }
-    pieces.child(gate("CheckPointGate", 20, "Checker")).child(gate("FinishGate", 650, "Finish"));
+    pieces.child(gate("CheckPointGate", first_checkpoint, "Checker"))
+        .child(gate("CheckPointGate2", second_checkpoint, "Checker"))
+        .child(gate("CheckPointGate3", run_out_checkpoint, "Checkpoint"))
+        .child(gate("FinishGate", finish, "Finish"));
     scene.object(pieces);
 
-    // Volumes the game's track code reacts to, by tag; a car drives through all of them.
+    // Volumes the game's track code reacts to, by tag. Down the middle: the checkpoints, coins,
+    // the ground pad, the stunt over the ramp and the gap, the fall zones and the finish. The
+    // right lane holds what a player steers into: the boost pad, the camera stretch, the side
+    // flip, the speed limiter and the drag strip; a car driving straight down the middle keeps
+    // clear of them.
+    const float road = 2 * half_width;
+    const float lane = half_width - right_lane; // the right lane's width
+    const float lane_x = right_lane + lane / 2;
     ObjectBuilder volumes("Volumes");
-    volumes.child(volume("CheckPoint", "CheckPoint", 0, deck + 2, 20, 2 * half_width, 4, 2))
-        .child(coin("Coin1", 100))
-        .child(coin("Coin2", 110))
-        .child(coin("Coin3", 120))
+    volumes.child(volume("CheckPoint", "CheckPoint", 0, deck + 2, first_checkpoint, road, 4, 2))
+        .child(volume("CheckPoint2", "CheckPoint", 0, deck + 2, second_checkpoint, road, 4, 2))
+        // After the landing: the car comes back here, without the banner.
+        .child(volume("CheckPoint3", "CheckPoint1", 0, deck + 2, run_out_checkpoint, road, 4, 2));
+    // Coins: a line down the middle, one either side further on, and one after the landing.
+    int coins = 0;
+    coin_line(volumes, coins, 0, 100, 3, 10);
+    coin_line(volumes, coins, -4, 150, 5, 10);
+    coin_line(volumes, coins, 4, 150, 5, 10);
+    coin_line(volumes, coins, 0, 545, 5, 10);
+    volumes
         // A pad lying on the road: the wheels roll over it as over the road.
-        .child(volume("Pad", "Ground", 0, deck + 0.1f, 200, 2 * half_width, 0.3f, 4)
+        .child(volume("Pad", "Ground", 0, deck + 0.1f, 200, road, 0.3f, 4)
                    .child(ObjectBuilder("Look")
                               .position(0, -0.09f, 0)
-                              .component("MeshRenderer",
-                                         looks("quad", {2 * half_width, 1, 4}, "Checker"))))
-        .child(volume("Jump", "Jump", 0, lip + 3, ramp_end, 2 * half_width, 6, 20))
-        .child(volume("Finish", "LevelComplete", 0, deck + 2, 650, 2 * half_width, 4, 2))
-        // Below everything: whatever falls off the track ends here.
-        .child(volume("Fall", "LevelFailed", 0, 0, (end - 20) / 2, 400, 10, end + 400));
+                              .component("MeshRenderer", looks("quad", {road, 1, 4}, "Checker"))))
+        // The stunt: a spin over the ramp's lip, then a forward flip over the rest of the gap.
+        .child(volume("Jump", "Jump", 0, lip + 3, ramp_end, road, 6, 20))
+        .child(volume("FwdFlip", "FwdFlip", 0, lip + 3, ramp_end + 16, road, 6, 8))
+        // The right lane. The boost pad: the boost runs while the car is over it, in slow
+        // motion with the camera raised.
+        .child(volume("BoostPad", "StealthCamViewUp", lane_x, deck + 2, boost_pad, lane, 4, 40))
+        // A stretch where the camera swings back and out to the side.
+        .child(volume("CameraView", "StealthCamViewLeft", lane_x, deck + 2, 360, lane, 4, 30))
+        .child(volume("SideFlip", "SideFlipTrigger", lane_x, deck + 2, 530, lane, 4, 10))
+        .child(volume("SpeedLimiter", "SharpTurnSpeedLimiter", lane_x, deck + 2, 560, lane, 4, 20))
+        .child(volume("Drag", "DragTrigger", lane_x, deck + 2, 620, lane, 4, 10))
+        .child(volume("Finish", "LevelComplete", 0, deck + 2, finish, road, 4, 2))
+        // One fall zone under the whole track, the gap too, its top 6 m below the road: a car
+        // that falls short of the landing or off a side is in it within about a second. One
+        // volume on every way down, as each entry costs a life and the car keeps falling for
+        // 1.5 s before it is put back: a second zone below the first would cost a second life.
+        .child(volume("Fall", "LevelFailed", 0, deck - 11, (end - 20) / 2, 400, 10, end + 400));
     scene.object(volumes);
 
-    // A wall of crates across the run-out, two high, for the car to drive into.
+    // Props that move and take no part in the physics: a sign spinning over the left rail,
+    // chevrons running along the boost pad, a banner swinging above it, and two fans by the
+    // landing that turn in step.
+    ObjectBuilder props("Props");
+    props
+        .child(ObjectBuilder("SignPost")
+                   .position(-half_width - 0.5f, deck + 3, 270)
+                   .component("MeshRenderer", looks("cylinder", {0.3, 4, 0.3}, "Metal")))
+        .child(ObjectBuilder("SpinningSign")
+                   .position(-half_width - 0.5f, deck + 5.5f, 270)
+                   .component("MeshRenderer", looks("box", {4, 1.6, 0.2}, "Finish"))
+                   .component("SimpleRotator", {{"rotationSpeed", 10}, {"direction", {0, 9, 0}}}))
+        .child(ObjectBuilder("BoostChevrons")
+                   .position(lane_x, deck + 0.02f, boost_pad)
+                   .component("MeshRenderer", {{"mesh", "quad"},
+                                               {"size", {lane, 1, 40}},
+                                               {"castShadows", false},
+                                               {"material",
+                                                {{"shader", "unlit"},
+                                                 {"texture", "arrows"},
+                                                 {"color", {1, 1, 1, 1}},
+                                                 {"tiling", {1, 8}}}}})
+                   .component("UVScroller_C", {{"scrollSpeed", 1}, {"MainoffsetY", -1.5}}))
+        .child(ObjectBuilder("SwingingBanner")
+                   .position(lane_x, deck + 8, boost_pad)
+                   .component("MeshRenderer", looks("box", {6, 1.2, 0.3}, "Checker"))
+                   .component("LeftRightMove", {{"delta", 4}, {"Xspeed", 1.2}}));
+    for (int i = 0; i < 2; ++i)
+        props
+            .child(
+                ObjectBuilder("FanTower" + std::to_string(i + 1))
+                    .position(half_width + 4, (deck + 4) / 2, landing_start + 10 + 25 * float(i))
+                    .component("MeshRenderer", looks("cylinder", {0.8, deck + 4, 0.8}, "Pillar")))
+            .child(ObjectBuilder("Fan" + std::to_string(i + 1))
+                       .position(half_width + 4, deck + 4, landing_start + 9.4f + 25 * float(i))
+                       .component("MeshRenderer", looks("box", {0.4, 7, 0.2}, "Metal"))
+                       .component("AutoRotate", {{"RotationSpeed", {0, 0, 90}}}));
+    scene.object(props);
+
+    // A wall of crates across the run-out for the car to drive into: fifteen in a row, so a car
+    // anywhere across the road meets at least two. Each stands taller than the car's body, so a
+    // boosted car, which moves most of a crate's depth in a step, meets their sides and knocks
+    // them away instead of riding up over them.
     ObjectBuilder crates("Crates");
-    int n = 0;
-    for (int layer = 0; layer < 2; ++layer)
-        for (int i = 0; i < 8 - layer; ++i)
-            crates.child(
-                ObjectBuilder("Crate" + std::to_string(++n))
-                    .position(-7 + 2 * float(i) + float(layer), deck + 0.5f + float(layer), 600)
-                    .component("Rigidbody", {{"mass", 40}})
-                    .component("BoxCollider", {{"size", {1.8, 1, 1}}})
-                    .component("MeshRenderer", looks("box", {1.8, 1, 1}, "Crate")));
+    const int crate_count = 15;
+    const float crate_width = 1.0f, crate_gap = 0.07f, crate_height = 1.4f;
+    for (int i = 0; i < crate_count; ++i)
+        crates.child(
+            ObjectBuilder("Crate" + std::to_string(i + 1))
+                .position((float(i) - (crate_count - 1) / 2.0f) * (crate_width + crate_gap),
+                          deck + crate_height / 2, 600)
+                .component("Rigidbody", {{"mass", 40}})
+                .component("BoxCollider", {{"size", {crate_width, crate_height, crate_height}}})
+                .component("MeshRenderer",
+                           looks("box", {crate_width, crate_height, crate_height}, "Crate")));
     scene.object(crates);
 
-    scene.object(test_car("Car", 0, deck + 0.6f, 0));
+    // The player's car: the track dispatcher, boost trails at the rear corners and a flame that
+    // shows while it boosts.
+    ObjectBuilder car = test_car("Car", 0, deck + 0.6f, 0);
+    car.component("TriggerDetector",
+                  {{"coinCollection", ref("CoinBurst")},
+                   {"brakeBtn", ref("Canvas/Controls/Brake")},
+                   {"pauseBtn", ref("Canvas/Pause")},
+                   {"checkPointImage", ref("Canvas/CheckPointBanner")},
+                   {"livesText", ref("Canvas/Lives/Count")},
+                   {"circularBarImageLives", ref("Canvas/Lives/Circle")},
+                   {"HorizentalBarImageLives", ref("Canvas/Lives/Bar")},
+                   {"trailRenderer", refs({"Car/TrailLeft", "Car/TrailRight"})}});
+    for (const float side : {-1.0f, 1.0f})
+        car.child(ObjectBuilder(side < 0 ? "TrailLeft" : "TrailRight")
+                      .inactive()
+                      .layer(car_layer)
+                      .position(0.75f * side, 0.35f, -2.1f)
+                      .component("TrailRenderer", {{"time", 0.5}, {"startWidth", 0.3}}));
+    car.child(ObjectBuilder("Flame")
+                  .layer(car_layer)
+                  .position(0, 0.45f, -2.2f)
+                  .component("BoostParticleEffect", {{"particles", ref("Car/Flame/Particles")}})
+                  .child(ObjectBuilder("Particles")
+                             .inactive()
+                             .layer(car_layer)
+                             .component("ParticleSystem", {{"emissionRate", 80},
+                                                           {"startLifetime", 0.25},
+                                                           {"startSpeed", 6},
+                                                           {"direction", {0, 0, -1}},
+                                                           {"spread", 12},
+                                                           {"startSize", 0.35},
+                                                           {"endSize", 0.05},
+                                                           {"startColor", {1, 0.7, 0.2, 1}},
+                                                           {"endColor", {1, 0.2, 0.05, 0}},
+                                                           {"additive", true}})));
+    scene.object(car);
+    // The burst where a coin was taken; the track code moves it there and plays it.
+    scene.object(ObjectBuilder("CoinBurst")
+                     .component("ParticleSystem", {{"playOnAwake", false},
+                                                   {"looping", false},
+                                                   {"duration", 0.1},
+                                                   {"emissionRate", 0},
+                                                   {"burst", 24},
+                                                   {"startLifetime", 0.5},
+                                                   {"startSpeed", 4},
+                                                   {"spread", 80},
+                                                   {"gravity", 6},
+                                                   {"startSize", 0.25},
+                                                   {"endSize", 0.05},
+                                                   {"startColor", {1, 0.85, 0.2, 1}},
+                                                   {"endColor", {1, 0.6, 0.1, 0}}}));
     scene.templ(test_car("Car", 0, 0, 0));
     scene.object(ObjectBuilder("FollowCamera").component("FollowCamera", {{"target", ref("Car")}}));
 
     scene.object(hud());
+    scene.object(sounds());
+    scene.object(ObjectBuilder("Boost").component(
+        "BoostController", {{"boostFillImage", refs({"Canvas/BoostBar/Fill", "Canvas/BoostRing"})},
+                            {"speedWarpEffect", ref("Canvas/SpeedWarp")},
+                            {"initialBoostSFX", ref("Sound/BoostStart")},
+                            {"blentBoostSFX", ref("Sound/BoostLoop")},
+                            {"mobileButtons", ref("Canvas/Controls")},
+                            {"currentCar", ref("Car")}}));
     scene.object(
         ObjectBuilder("HUD").component("TestDrive", {{"speedText", ref("Canvas/Speed/Label")},
+                                                     {"coinsText", ref("Canvas/Coins/Count/Label")},
                                                      {"pausePanel", ref("Canvas/PausePanel")}}));
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/text.h"
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/vehicle_registry.h"
+#include "track/trigger_detector.h"
 
 #include <cmath>
 #include <string>
@@ -15,6 +16,7 @@ namespace sky::app {
 
 void TestDrive::declare(TypeBuilder<TestDrive>& t) {
     t.field("speedText", &TestDrive::speedText)
+        .field("coinsText", &TestDrive::coinsText)
         .field("pausePanel", &TestDrive::pausePanel)
         .field("paused", &TestDrive::paused)
         .op("PauseBtn", &TestDrive::PauseBtn)
@@ -37,6 +39,10 @@ void TestDrive::update() {
         const CarController* car = VehicleRegistry::player();
         const float kmh = car ? car->speed : 0;
         t->text = std::to_string(std::isfinite(kmh) ? static_cast<long>(kmh) : 0L) + " km/h";
+    }
+    if (Text* t = coinsText.get()) {
+        const track::TriggerDetector* d = track::TriggerDetector::instance.get();
+        t->text = std::to_string(d ? d->coinsCollected : 0);
     }
 }
 

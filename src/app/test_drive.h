@@ -1,7 +1,8 @@
 #pragma once
-// The HUD of the test track ("Test Scene 1"): the player car's speed in a label every frame, a
-// pause button (and the P key) that stops game time and shows a panel, and the R key that puts
-// the car back at the start, at rest, when it has fallen off or turned over.
+// The HUD of the test track ("Test Scene 1"): the player car's speed and the coins it has taken
+// in labels every frame, a pause button (and the P key) that stops game time and shows a panel,
+// and the R key that puts the car back at the start, at rest, when it has fallen off or turned
+// over.
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -18,6 +19,7 @@ class TestDrive : public Component {
     SKY_COMPONENT(TestDrive)
 public:
     Ref<Text> speedText;        ///< shows "N km/h"
+    Ref<Text> coinsText;        ///< shows the coins the track dispatcher has counted
     Ref<GameObject> pausePanel; ///< shown while paused
     bool paused = false;        ///< read-only
 
