@@ -1,0 +1,372 @@
+// "MainMenu": the panels on the canvas, in draw order (later is on top):
+//
+//   ClassicModeLevels, ChallengingModeLevels, SiFiModeLevels   the level lists
+//   PlayBtn          the lists' play button; once shown it stays so for the visit, so every
+//                    panel drawn after it covers the corner it sits in
+//   ModeSelection, GaragePanel, MainPanel, SettingsPanel, ExitPanel, NotEnoughCoinsPanel
+//   CoinsCounter     the balance, over every screen
+//   AdLoadingPanel   the cover under the rectangle banner
+//   LoadingPanel     the loading cover, up when the menu starts and while a level loads
+//
+// Behind the canvas: the showroom with the cars on their stand, and the menu camera.
+
+#include "gen/main_menu.h"
+
+#include "gen/garage_cars.h"
+#include "platform/core/type_info.h"
+
+#include <string>
+
+namespace sky::content {
+
+namespace menu {
+
+namespace {
+
+const char* const more_games_link = "https://www.example.com/skyway-stunts/more-games";
+
+bool known(std::string_view type) {
+    return TypeRegistry::global().find(type) != nullptr;
+}
+
+ObjectBuilder bottom_bar(const std::string& hint) {
+    ObjectBuilder bar = strip("BottomBar", 0, bar_height);
+    paint(bar, color::bar);
+    if (!hint.empty())
+        bar.child(rect("Hint", 0, 0.5f, 28, 0, 760, 36)
+                      .child(label("Label", hint, type::body, color::muted, "left")));
+    return bar;
+}
+
+ObjectBuilder main_panel() {
+    ObjectBuilder panel = fill("MainPanel");
+    ObjectBuilder side("Side");
+    side.component(
+        "UiRect",
+        {{"anchorMin", {0, 0}}, {"anchorMax", {0, 1}}, {"pivot", {0, 0.5}}, {"size", {500, 0}}});
+    paint(side, "#0b1220c8");
+    panel.child(side)
+        .child(rect("Logo", 0, 1, 46, -48, 460, 92)
+                   .child(label("Label", "SKYWAY", type::logo, color::text, "left")))
+        .child(rect("Logo2", 0, 1, 50, -132, 460, 64)
+                   .child(label("Label", "STUNTS", 58, color::primary, "left")))
+        .child(rect("Tagline", 0, 1, 52, -200, 440, 30)
+                   .child(label("Label", "Ramps, loops and tracks in the sky", type::body,
+                                color::muted, "left")))
+        .child(button("Play", 0, 1, 48, -262, 400, 88, "PLAY", color::primary,
+                      on_manager("_PlayBtn"), type::title))
+        .child(button("Settings", 0, 1, 48, -370, 400, 64, "SETTINGS", color::secondary,
+                      on_manager("_SettingsBtn")))
+        .child(button("MoreGames", 0, 1, 48, -450, 400, 64, "MORE GAMES", color::secondary,
+                      on_manager("MoreGames", more_games_link)))
+        .child(button("Exit", 0, 1, 48, -530, 400, 64, "EXIT", color::secondary,
+                      on_manager("ExitPanel")))
+        .child(bottom_bar(""));
+    return panel;
+}
+
+ObjectBuilder settings_panel() {
+    ObjectBuilder panel = fill("SettingsPanel");
+    paint(panel, color::backdrop).inactive();
+    ObjectBuilder card = rect("Card", 0.5f, 0.5f, 0, 20, 660, 260);
+    paint(card, color::card)
+        .child(rect("SoundTitle", 0, 1, 40, -36, 300, 40)
+                   .child(label("Label", "SOUND", type::heading, color::text, "left")))
+        .child(rect("SoundHint", 0, 1, 40, -80, 580, 30)
+                   .child(label("Label", "The menu's music and effects", type::small, color::muted,
+                                "left")))
+        .child(rect("Sound", 0, 1, 40, -146, 580, 40)
+                   .component("Slider", {{"minValue", 0},
+                                         {"maxValue", 1},
+                                         {"value", 1},
+                                         {"backgroundColor", color::track},
+                                         {"fillColor", color::primary},
+                                         {"handleColor", color::text}}))
+        .child(rect("Quiet", 0, 1, 40, -200, 200, 30)
+                   .child(label("Label", "OFF", type::small, color::muted, "left")))
+        .child(rect("Loud", 1, 1, -40, -200, 200, 30)
+                   .child(label("Label", "FULL", type::small, color::muted, "right")));
+    return panel.child(top_bar("SETTINGS", "Sound and music", on_manager("_BackBtn", 1)))
+        .child(card)
+        .child(bottom_bar(""));
+}
+
+ObjectBuilder exit_panel() {
+    ObjectBuilder panel = fill("ExitPanel");
+    paint(panel, color::dim).inactive();
+    ObjectBuilder card = rect("Card", 0.5f, 0.5f, 0, 0, 600, 290);
+    paint(card, color::card)
+        .child(rect("Title", 0.5f, 1, 0, -40, 540, 50)
+                   .child(label("Label", "LEAVING ALREADY?", type::heading)))
+        .child(rect("Body", 0.5f, 1, 0, -100, 540, 40)
+                   .child(label("Label", "Your progress is kept on this device.", type::body,
+                                color::muted)))
+        .child(button("No", 0.5f, 0, -135, 32, 240, 68, "STAY", color::primary,
+                      on_manager("ExitNoButton")))
+        .child(button("Yes", 0.5f, 0, 135, 32, 240, 68, "QUIT", color::danger,
+                      on_manager("ExitYesBtn")));
+    return panel.child(card);
+}
+
+struct Mode {
+    const char* name;
+    const char* levels;
+    const char* colour;
+    const char* op;    ///< the card's operation
+    const char* lock;  ///< the lock cover's name, or null for an open mode
+    const char* needs; ///< what opens it
+    const char* message;
+};
+
+const Mode modes[] = {
+    {"CLASSIC", "LEVELS 1 - 15", color::classic, "ClassicModeLevels", nullptr, "", ""},
+    {"CHALLENGING", "LEVELS 16 - 25", color::challenging, "ChallengingModeLevels", "LockedModeBtn",
+     "CLEAR LEVEL 10", "Clear Classic level 10 to open Challenging"},
+    {"SCI-FI", "LEVELS 26 - 45", color::scifi, "SifiModeLevels", "LockedBtnSciFi", "CLEAR LEVEL 20",
+     "Clear level 20, the fifth Challenging level, to open Sci-Fi"},
+    {"KORVA", "FREE DRIVE", color::korva, "KorvaMode", "LockedBtnKorva", "CLEAR LEVEL 30",
+     "Clear level 30, the fifth Sci-Fi level, to open Korva free drive"},
+};
+
+const Path mode_panel = canvas / "ModeSelection";
+
+ObjectBuilder mode_card(const Mode& m, float x) {
+    ObjectBuilder card =
+        button(m.name, 0.5f, 0.5f, x, 6, 268, 390, "", color::card, on_manager(m.op));
+    ObjectBuilder art = rect("Art", 0.5f, 1, 0, 0, 268, 214);
+    paint(art, m.colour, false)
+        .child(rect("Emblem", 0.5f, 0.5f, 0, 0, 140, 140)
+                   .component(
+                       "Image",
+                       {{"sprite", "circle"}, {"color", "#ffffff30"}, {"raycastTarget", false}}))
+        .child(rect("Initial", 0.5f, 0.5f, 0, 0, 140, 140)
+                   .child(label("Label", std::string(1, m.name[0]), 88)));
+    card.child(art)
+        .child(rect("Name", 0.5f, 1, 0, -234, 250, 44).child(label("Label", m.name, type::heading)))
+        .child(rect("Levels", 0.5f, 1, 0, -280, 250, 30)
+                   .child(label("Label", m.levels, type::small, color::muted)));
+    ObjectBuilder go = rect("Go", 0.5f, 0, 0, 18, 220, 50);
+    paint(go, m.colour, false).child(label("Label", "SELECT", type::body));
+    card.child(go);
+    if (m.lock) {
+        ObjectBuilder cover = fill(m.lock);
+        const Path message = mode_panel / "Messages" / m.lock;
+        paint(cover, "#0a0f1cf2")
+            .component("Button",
+                       [&] {
+                           Json f = button_tints();
+                           f["onClick"] = calls({on_manager("_LockedMode", ref(message))});
+                           return f;
+                       }())
+            .child(padlock("Lock", 0.5f, 0.5f, 0, 30, 84))
+            .child(rect("Needs", 0.5f, 0.5f, 0, -60, 250, 34)
+                       .child(label("Label", m.needs, type::body)));
+        card.child(cover);
+    }
+    return card;
+}
+
+ObjectBuilder mode_selection() {
+    ObjectBuilder panel = fill("ModeSelection");
+    paint(panel, "#0b1220e0").inactive();
+    panel.child(
+        top_bar("SELECT MODE", "Clear levels to open the next mode", on_manager("_BackBtn", 4)));
+    float x = -438;
+    for (const Mode& m : modes) {
+        panel.child(mode_card(m, x));
+        x += 292;
+    }
+    ObjectBuilder bottom = bottom_bar("");
+    bottom.child(coin_icon("Coin", 0, 0.5f, 28, 0, 40))
+        .child(rect("Balance", 0, 0.5f, 80, 0, 260, 44)
+                   .component("Text", {{"text", "0"},
+                                       {"fontSize", type::heading},
+                                       {"color", color::gold},
+                                       {"alignment", "left"}}));
+    panel.child(bottom);
+    // What a lock cover says when pressed, above the bottom bar for two seconds.
+    ObjectBuilder messages = fill("Messages");
+    for (const Mode& m : modes) {
+        if (!m.lock) continue;
+        ObjectBuilder toast = rect(m.lock, 0.5f, 0, 0, bar_height + 6, 820, 58);
+        paint(toast, color::card, false).inactive().child(label("Label", m.message, type::body));
+        messages.child(toast);
+    }
+    return panel.child(messages);
+}
+
+ObjectBuilder coins_counter() {
+    ObjectBuilder c = rect("CoinsCounter", 1, 1, -20, -14, 250, 64);
+    paint(c, color::card, false)
+        .child(coin_icon("Coin", 0, 0.5f, 14, 0, 40))
+        .child(rect("Total", 0, 0.5f, 64, 0, 172, 48)
+                   .component("Text", {{"text", "0"},
+                                       {"fontSize", type::heading},
+                                       {"color", color::gold},
+                                       {"alignment", "left"},
+                                       {"raycastTarget", false}}));
+    return c;
+}
+
+ObjectBuilder ad_loading_panel() {
+    ObjectBuilder p = fill("AdLoadingPanel");
+    paint(p, "#05080fa0")
+        .inactive()
+        .child(rect("Label", 0.5f, 1, 0, -40, 600, 30)
+                   .child(label("Label", "ADVERTISEMENT", type::small, color::muted)));
+    return p;
+}
+
+ObjectBuilder loading_panel() {
+    ObjectBuilder p = fill("LoadingPanel");
+    ObjectBuilder bar = rect("Bar", 0.5f, 0.5f, 0, -70, 480, 14);
+    paint(bar, color::track, false);
+    // The bar fills in the time the cover stays up, over and over while a level loads.
+    ObjectBuilder filled = rect("Fill", 0, 0.5f, 0, 0, 480, 14);
+    paint(filled, color::primary, false)
+        .component("Animator",
+                   {{"unscaledTime", true},
+                    {"states",
+                     {{{"name", "Fill"},
+                       {"loop", true},
+                       {"length", 1.7},
+                       {"curves",
+                        {{{"path", ""},
+                          {"property", "localScale"},
+                          {"interpolation", "smooth"},
+                          {"keys", {{0, 0.02, 1, 1}, {1.6, 1, 1, 1}, {1.7, 1, 1, 1}}}}}}}}}});
+    paint(p, "#0b1220")
+        .child(rect("Logo", 0.5f, 0.5f, 0, 60, 700, 92).child(label("Label", "SKYWAY", type::logo)))
+        .child(rect("Logo2", 0.5f, 0.5f, 0, -4, 700, 50)
+                   .child(label("Label", "STUNTS", type::heading, color::primary)))
+        .child(bar.child(filled))
+        .child(rect("Text", 0.5f, 0.5f, 0, -110, 400, 30)
+                   .child(label("Label", "LOADING", type::small, color::muted)));
+    return p;
+}
+
+Json component_fields() {
+    const Path garage = canvas / "GaragePanel";
+    const Path stats = garage / "Stats";
+    const Path bottom = garage / "BottomBar";
+    const auto cars = garage_car_paths();
+    return {
+        {"mainPanel", ref(canvas / "MainPanel")},
+        {"garagePanel", ref(garage)},
+        {"settingsPanel", ref(canvas / "SettingsPanel")},
+        {"modeSelection", ref(mode_panel)},
+        {"nextButton", ref(garage / "NextCar")},
+        {"previousButton", ref(garage / "PreviousCar")},
+        {"classicModeLevels", ref(canvas / classic.panel)},
+        {"challengingModeLevels", ref(canvas / challenging.panel)},
+        {"siFiModeLevels", ref(canvas / scifi.panel)},
+        {"loadingPanel", ref(canvas / "LoadingPanel")},
+        {"exitPanel", ref(canvas / "ExitPanel")},
+        {"NotEnoughCoinsPanel", ref(canvas / "NotEnoughCoinsPanel")},
+        {"backBtnVehicleSelection", ref(garage / "TopBar" / "Back")},
+        {"adLoadingPanel", ref(canvas / "AdLoadingPanel")},
+        {"selectedImage", ref(marker())},
+        {"vehiclesModel", refs(cars)},
+        {"selectedVehicle", ref(cars.front())},
+        {"vehiclePosition", ref(turntable / "CarSpot")},
+        {"topSpeed", ref(stats / "TopSpeed" / "Bar")},
+        {"handling", ref(stats / "Handling" / "Bar")},
+        {"accleration", ref(stats / "Acceleration" / "Bar")},
+        {"brake", ref(stats / "Nitro" / "Bar")},
+        {"topSpeedText", ref(stats / "TopSpeed" / "Value")},
+        {"handlingText", ref(stats / "Handling" / "Value")},
+        {"acclerationText", ref(stats / "Acceleration" / "Value")},
+        {"brakeText", ref(stats / "Nitro" / "Value")},
+        {"carPrice", ref(garage / "PriceTag" / "Price")},
+        {"levelsParent", ref(entries_parent(classic))},
+        {"ChallengingModelevelslevelsParent", ref(entries_parent(challenging))},
+        {"sifiModeLevelsParent", ref(entries_parent(scifi))},
+        {"PlayBtn", ref(canvas / "PlayBtn")},
+        {"BuyBtn", ref(bottom / "Buy")},
+        {"PlayBtnVehicleSelection", ref(bottom / "Play")},
+        {"tryNowBtn", ref(bottom / "TryNow")},
+        {"coinsCollected", ref(bottom / "Balance")},
+        {"coinsBG", ref(garage / "PriceTag")},
+        {"coinsCollectedTotal", ref(canvas / "CoinsCounter" / "Total")},
+        {"coinsCollectedModesPanel", ref(mode_panel / "BottomBar" / "Balance")},
+        {"coinsCounter", ref(canvas / "CoinsCounter")},
+        {"lerpDuration", 0.6},
+        {"mainMenuSound", ref(Path("Audio") / "MenuMusic")},
+        {"buttonClick", ref(Path("Audio") / "Click")},
+        {"sound_slider", ref(canvas / "SettingsPanel" / "Card" / "Sound")},
+        {"LockedModeBtn", ref(mode_panel / "CHALLENGING" / "LockedModeBtn")},
+        {"LockedBtnSciFi", ref(mode_panel / "SCI-FI" / "LockedBtnSciFi")},
+        {"lockedBtnKorvaMode", ref(mode_panel / "KORVA" / "LockedBtnKorva")},
+    };
+}
+
+} // namespace
+
+Json on_manager(std::string_view op) {
+    if (!known("MainMenuManager")) return nullptr;
+    return binding(manager, "MainMenuManager", op);
+}
+
+Json on_manager(std::string_view op, Json arg) {
+    if (!known("MainMenuManager")) return nullptr;
+    return binding(manager, "MainMenuManager", op, std::move(arg));
+}
+
+Json on_logic(const Path& target, std::string_view type, std::string_view op) {
+    if (!known(type)) return nullptr;
+    return binding(target, type, op);
+}
+
+Json calls(std::initializer_list<Json> bindings) {
+    Json out = Json::array();
+    for (const Json& b : bindings)
+        if (!b.is_null()) out.push_back(b);
+    return out;
+}
+
+ObjectBuilder& logic(ObjectBuilder& o, const std::string& type, Json fields) {
+    if (known(type)) o.component(type, std::move(fields));
+    return o;
+}
+
+} // namespace menu
+
+void add_main_menu(SceneBuilder& scene) {
+    using namespace menu;
+    add_showroom(scene);
+    scene.object(ObjectBuilder("Main Camera")
+                     .tag("MainCamera")
+                     .position(0, 2.7f, -10.5f)
+                     .rotation(10, 0, 0)
+                     .component("Camera", {{"fieldOfView", 42}, {"far", 400}}));
+    scene.object(
+        ObjectBuilder("Audio")
+            .child(ObjectBuilder("MenuMusic")
+                       .component("AudioSource",
+                                  {{"clip", "MenuMusic"}, {"loop", true}, {"playOnAwake", true}}))
+            .child(ObjectBuilder("Click").component("AudioSource",
+                                                    {{"clip", "Click"}, {"playOnAwake", false}})));
+
+    ObjectBuilder ui("Canvas");
+    ui.component("Canvas");
+    ui.child(level_list(classic))
+        .child(level_list(challenging))
+        .child(level_list(scifi))
+        .child(level_play_button())
+        .child(mode_selection())
+        .child(garage_panel())
+        .child(main_panel())
+        .child(settings_panel())
+        .child(exit_panel())
+        .child(not_enough_coins_panel())
+        .child(coins_counter())
+        .child(ad_loading_panel())
+        .child(loading_panel());
+    scene.object(ui);
+
+    ObjectBuilder controller("MenuManager");
+    logic(controller, "MainMenuManager", component_fields());
+    scene.object(controller);
+}
+
+} // namespace sky::content
