@@ -33,8 +33,8 @@ ObjectBuilder bottom_bar(const std::string& hint) {
     ObjectBuilder bar = strip("BottomBar", 0, bar_height);
     paint(bar, color::bar);
     if (!hint.empty())
-        bar.child(rect("Hint", 0, 0.5f, 28, 0, 760, 36)
-                      .child(label("Label", hint, type::body, color::muted, "left")));
+        bar.child(
+            text_box("Hint", 0, 0.5f, 28, 0, 760, 36, hint, type::body, color::muted, "left"));
     return bar;
 }
 
@@ -46,13 +46,10 @@ ObjectBuilder main_panel() {
         {{"anchorMin", {0, 0}}, {"anchorMax", {0, 1}}, {"pivot", {0, 0.5}}, {"size", {500, 0}}});
     paint(side, "#0b1220c8");
     panel.child(side)
-        .child(rect("Logo", 0, 1, 46, -48, 460, 92)
-                   .child(label("Label", "SKYWAY", type::logo, color::text, "left")))
-        .child(rect("Logo2", 0, 1, 50, -132, 460, 64)
-                   .child(label("Label", "STUNTS", 58, color::primary, "left")))
-        .child(rect("Tagline", 0, 1, 52, -200, 440, 30)
-                   .child(label("Label", "Ramps, loops and tracks in the sky", type::body,
-                                color::muted, "left")))
+        .child(text_box("Logo", 0, 1, 46, -48, 460, 92, "SKYWAY", type::logo, color::text, "left"))
+        .child(text_box("Logo2", 0, 1, 50, -132, 460, 64, "STUNTS", 58, color::primary, "left"))
+        .child(text_box("Tagline", 0, 1, 52, -200, 440, 30, "Ramps, loops and tracks in the sky",
+                        type::body, color::muted, "left"))
         .child(button("Play", 0, 1, 48, -262, 400, 88, "PLAY", color::primary,
                       on_manager("_PlayBtn"), type::title))
         .child(button("Settings", 0, 1, 48, -370, 400, 64, "SETTINGS", color::secondary,
@@ -70,11 +67,10 @@ ObjectBuilder settings_panel() {
     paint(panel, color::backdrop).inactive();
     ObjectBuilder card = rect("Card", 0.5f, 0.5f, 0, 20, 660, 260);
     paint(card, color::card)
-        .child(rect("SoundTitle", 0, 1, 40, -36, 300, 40)
-                   .child(label("Label", "SOUND", type::heading, color::text, "left")))
-        .child(rect("SoundHint", 0, 1, 40, -80, 580, 30)
-                   .child(label("Label", "The menu's music and effects", type::small, color::muted,
-                                "left")))
+        .child(text_box("SoundTitle", 0, 1, 40, -36, 300, 40, "SOUND", type::heading, color::text,
+                        "left"))
+        .child(text_box("SoundHint", 0, 1, 40, -80, 580, 30, "The menu's music and effects",
+                        type::small, color::muted, "left"))
         .child(rect("Sound", 0, 1, 40, -146, 580, 40)
                    .component("Slider", {{"minValue", 0},
                                          {"maxValue", 1},
@@ -82,10 +78,9 @@ ObjectBuilder settings_panel() {
                                          {"backgroundColor", color::track},
                                          {"fillColor", color::primary},
                                          {"handleColor", color::text}}))
-        .child(rect("Quiet", 0, 1, 40, -200, 200, 30)
-                   .child(label("Label", "OFF", type::small, color::muted, "left")))
-        .child(rect("Loud", 1, 1, -40, -200, 200, 30)
-                   .child(label("Label", "FULL", type::small, color::muted, "right")));
+        .child(text_box("Quiet", 0, 1, 40, -200, 200, 30, "OFF", type::small, color::muted, "left"))
+        .child(
+            text_box("Loud", 1, 1, -40, -200, 200, 30, "FULL", type::small, color::muted, "right"));
     return panel.child(top_bar("SETTINGS", "Sound and music", on_manager("_BackBtn", 1)))
         .child(card)
         .child(bottom_bar(""));
@@ -96,11 +91,9 @@ ObjectBuilder exit_panel() {
     paint(panel, color::dim).inactive();
     ObjectBuilder card = rect("Card", 0.5f, 0.5f, 0, 0, 600, 290);
     paint(card, color::card)
-        .child(rect("Title", 0.5f, 1, 0, -40, 540, 50)
-                   .child(label("Label", "LEAVING ALREADY?", type::heading)))
-        .child(rect("Body", 0.5f, 1, 0, -100, 540, 40)
-                   .child(label("Label", "Your progress is kept on this device.", type::body,
-                                color::muted)))
+        .child(text_box("Title", 0.5f, 1, 0, -40, 540, 50, "LEAVING ALREADY?", type::heading))
+        .child(text_box("Body", 0.5f, 1, 0, -100, 540, 40, "Your progress is kept on this device.",
+                        type::body, color::muted))
         .child(button("No", 0.5f, 0, -135, 32, 240, 68, "STAY", color::primary,
                       on_manager("ExitNoButton")))
         .child(button("Yes", 0.5f, 0, 135, 32, 240, 68, "QUIT", color::danger,
@@ -111,7 +104,7 @@ ObjectBuilder exit_panel() {
 struct Mode {
     const char* name;
     const char* levels;
-    const char* colour;
+    std::string colour;
     const char* op;    ///< the card's operation
     const char* lock;  ///< the lock cover's name, or null for an open mode
     const char* needs; ///< what opens it
@@ -139,14 +132,12 @@ ObjectBuilder mode_card(const Mode& m, float x) {
                    .component(
                        "Image",
                        {{"sprite", "circle"}, {"color", "#ffffff30"}, {"raycastTarget", false}}))
-        .child(rect("Initial", 0.5f, 0.5f, 0, 0, 140, 140)
-                   .child(label("Label", std::string(1, m.name[0]), 88)));
+        .child(text_box("Initial", 0.5f, 0.5f, 0, 0, 140, 140, std::string(1, m.name[0]), 88));
     card.child(art)
-        .child(rect("Name", 0.5f, 1, 0, -234, 250, 44).child(label("Label", m.name, type::heading)))
-        .child(rect("Levels", 0.5f, 1, 0, -280, 250, 30)
-                   .child(label("Label", m.levels, type::small, color::muted)));
+        .child(text_box("Name", 0.5f, 1, 0, -234, 250, 44, m.name, type::heading))
+        .child(text_box("Levels", 0.5f, 1, 0, -280, 250, 30, m.levels, type::small, color::muted));
     ObjectBuilder go = rect("Go", 0.5f, 0, 0, 18, 220, 50);
-    paint(go, m.colour, false).child(label("Label", "SELECT", type::body));
+    with_text(paint(go, m.colour, false), "SELECT", type::body);
     card.child(go);
     if (m.lock) {
         ObjectBuilder cover = fill(m.lock);
@@ -159,8 +150,7 @@ ObjectBuilder mode_card(const Mode& m, float x) {
                            return f;
                        }())
             .child(padlock("Lock", 0.5f, 0.5f, 0, 30, 84))
-            .child(rect("Needs", 0.5f, 0.5f, 0, -60, 250, 34)
-                       .child(label("Label", m.needs, type::body)));
+            .child(text_box("Needs", 0.5f, 0.5f, 0, -60, 250, 34, m.needs, type::body));
         card.child(cover);
     }
     return card;
@@ -189,7 +179,7 @@ ObjectBuilder mode_selection() {
     for (const Mode& m : modes) {
         if (!m.lock) continue;
         ObjectBuilder toast = rect(m.lock, 0.5f, 0, 0, bar_height + 6, 820, 58);
-        paint(toast, color::card, false).inactive().child(label("Label", m.message, type::body));
+        with_text(paint(toast, color::card, false).inactive(), m.message, type::body);
         messages.child(toast);
     }
     return panel.child(messages);
@@ -212,8 +202,8 @@ ObjectBuilder ad_loading_panel() {
     ObjectBuilder p = fill("AdLoadingPanel");
     paint(p, "#05080fa0")
         .inactive()
-        .child(rect("Label", 0.5f, 1, 0, -40, 600, 30)
-                   .child(label("Label", "ADVERTISEMENT", type::small, color::muted)));
+        .child(text_box("Label", 0.5f, 1, 0, -40, 600, 30, "ADVERTISEMENT", type::small,
+                        color::muted));
     return p;
 }
 
@@ -236,12 +226,12 @@ ObjectBuilder loading_panel() {
                           {"interpolation", "smooth"},
                           {"keys", {{0, 0.02, 1, 1}, {1.6, 1, 1, 1}, {1.7, 1, 1, 1}}}}}}}}}});
     paint(p, "#0b1220")
-        .child(rect("Logo", 0.5f, 0.5f, 0, 60, 700, 92).child(label("Label", "SKYWAY", type::logo)))
-        .child(rect("Logo2", 0.5f, 0.5f, 0, -4, 700, 50)
-                   .child(label("Label", "STUNTS", type::heading, color::primary)))
+        .child(text_box("Logo", 0.5f, 0.5f, 0, 60, 700, 92, "SKYWAY", type::logo))
+        .child(
+            text_box("Logo2", 0.5f, 0.5f, 0, -4, 700, 50, "STUNTS", type::heading, color::primary))
         .child(bar.child(filled))
-        .child(rect("Text", 0.5f, 0.5f, 0, -110, 400, 30)
-                   .child(label("Label", "LOADING", type::small, color::muted)));
+        .child(
+            text_box("Text", 0.5f, 0.5f, 0, -110, 400, 30, "LOADING", type::small, color::muted));
     return p;
 }
 

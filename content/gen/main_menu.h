@@ -36,7 +36,7 @@ Json on_logic(const Path& target, std::string_view type, std::string_view op);
 struct LevelList {
     const char* panel; ///< the panel's name under the canvas
     const char* title;
-    const char* colour; ///< the mode's colour
+    std::string colour; ///< the mode's colour
     int first;          ///< level index of the first entry
     int count;          ///< entries
     int back_route;     ///< `_BackBtn` route to the mode selection

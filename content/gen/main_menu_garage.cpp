@@ -18,8 +18,7 @@ constexpr float car_lift = 0.06f + 0.23f;
 // One stat row: its name, its number, and its bar over the stat's whole scale.
 ObjectBuilder stat_row(const std::string& name, const std::string& title, float max, float y) {
     ObjectBuilder row = rect(name, 0, 1, 22, y, 376, 52);
-    row.child(rect("Name", 0, 1, 0, 0, 260, 26)
-                  .child(label("Label", title, type::small, color::muted, "left")))
+    row.child(text_box("Name", 0, 1, 0, 0, 260, 26, title, type::small, color::muted, "left"))
         .child(rect("Value", 1, 1, 0, 0, 110, 26)
                    .component("Text", {{"text", "0"},
                                        {"fontSize", type::body},
@@ -184,8 +183,8 @@ ObjectBuilder garage_panel() {
 
     ObjectBuilder stats = rect("Stats", 0, 0, 24, bar_height + 16, 420, 300);
     paint(stats, color::card)
-        .child(rect("Heading", 0, 1, 22, -14, 376, 34)
-                   .child(label("Label", "PERFORMANCE", type::body, color::text, "left")))
+        .child(text_box("Heading", 0, 1, 22, -14, 376, 34, "PERFORMANCE", type::body, color::text,
+                        "left"))
         .child(stat_row("TopSpeed", "TOP SPEED", 300, -58))
         .child(stat_row("Handling", "HANDLING", 40, -116))
         .child(stat_row("Acceleration", "ACCELERATION", 100, -174))
@@ -218,8 +217,8 @@ ObjectBuilder garage_panel() {
                                        {"fontSize", type::heading},
                                        {"color", color::gold},
                                        {"alignment", "left"}}))
-        .child(rect("Hint", 0.5f, 0.5f, -60, 0, 360, 30)
-                   .child(label("Label", "Drag to look around the car", type::small, color::muted)))
+        .child(text_box("Hint", 0.5f, 0.5f, -60, 0, 360, 30, "Drag to look around the car",
+                        type::small, color::muted))
         .child(button("TryNow", 1, 0, -284, 14, 250, 64, "TRY WITH AD", color::ad,
                       on_manager("TryNowButton"), type::body)
                    .inactive())
@@ -237,11 +236,10 @@ ObjectBuilder not_enough_coins_panel() {
     ObjectBuilder card = rect("Card", 0.5f, 0.5f, 0, 0, 620, 320);
     paint(card, color::card)
         .child(coin_icon("Coin", 0.5f, 1, 0, -28, 64))
-        .child(rect("Title", 0.5f, 1, 0, -104, 560, 50)
-                   .child(label("Label", "NOT ENOUGH COINS", type::heading)))
-        .child(rect("Body", 0.5f, 1, 0, -160, 560, 60)
-                   .child(label("Label", "Clear levels to earn coins, or try the car with an ad.",
-                                type::body, color::muted)))
+        .child(text_box("Title", 0.5f, 1, 0, -104, 560, 50, "NOT ENOUGH COINS", type::heading))
+        .child(text_box("Body", 0.5f, 1, 0, -160, 560, 60,
+                        "Clear levels to earn coins, or try the car with an ad.", type::body,
+                        color::muted))
         .child(button("Ok", 0.5f, 0, 0, 26, 220, 64, "OK", color::primary,
                       on_manager("_OkBtnNotEnoughCoinsPanel")));
     return panel.child(card);

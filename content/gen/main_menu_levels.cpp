@@ -31,6 +31,7 @@ constexpr float card_w = 180, card_h = 220;
 constexpr float scifi_info_w = 221.8f; // the marker sits 110.9 left of a Sci-Fi tile's centre
 constexpr float gap = 28, pad = 20;
 constexpr float strip_h = 46;
+constexpr float tap_raise = 10;
 constexpr float page_w = 1197; // the distance the page buttons slide a page
 
 float entry_width(const LevelList& l) {
@@ -67,7 +68,7 @@ ObjectBuilder frame_marker() {
     ObjectBuilder m = rect("SelectedImage", 0.5f, 0.5f, 0, 0, w, h);
     auto edge = [&](const char* name, float ax, float ay, float ew, float eh) {
         ObjectBuilder e = rect(name, ax, ay, 0, 0, ew, eh);
-        return paint(e, color::gold, false);
+        return paint(e, color::selected, false);
     };
     m.child(edge("Top", 0.5f, 1, w, t))
         .child(edge("Bottom", 0.5f, 0, w, t))
@@ -104,26 +105,25 @@ ObjectBuilder level_entry(const LevelList& l, int k) {
     paint(cleared_stripe, color::good, false).inactive();
 
     ObjectBuilder number = rect("Number", 0, 0.5f, 0, 20, card_w, 100);
-    number.child(label("Label", n, 76));
+    with_text(number, n, 76);
 
     ObjectBuilder watch_ad = button("WatchAd", 0, 0, 0, 0, card_w, strip_h, "WATCH AD", color::ad,
                                     on_manager("RewardedAdLevelUnlock", level), type::small);
     watch_ad.active(!playable);
 
     ObjectBuilder cleared_bar = strip_at_bottom("ClearedBar", card_w);
-    paint(cleared_bar, color::good, false).inactive().child(label("Label", "CLEARED", type::small));
+    with_text(paint(cleared_bar, color::good, false).inactive(), "CLEARED", type::small);
 
-    // Raised a little so that its label sits in the middle of the ribbon.
+    // Its label is its own, over the ribbon, so that it dims while the card is held down. Raised
+    // a little so that the label sits in the middle of the ribbon.
     Json tap_fields = button_tints();
     tap_fields["onClick"] = calls({on_manager("_Mode01Levels", level)});
-    ObjectBuilder tap = rect("Tap", 0, 0, 0, 0, w, card_h);
-    tap.active(playable)
-        .component("Button", tap_fields)
-        .child(rect("Play", 0, 0, 0, 0, card_w, strip_h).child(label("Label", "PLAY", type::body)));
+    ObjectBuilder tap = rect("Tap", 0, 0, 0, tap_raise, w, card_h - tap_raise);
+    with_text(tap.active(playable).component("Button", tap_fields), "PLAY", type::body, color::text,
+              "bottom");
 
     ObjectBuilder face = fill("Face");
-    face.child(rect("Caption", 0, 1, 0, -12, card_w, 30)
-                   .child(label("Label", "LEVEL", type::small, color::muted)));
+    face.child(text_box("Caption", 0, 1, 0, -12, card_w, 30, "LEVEL", type::small, color::muted));
     if (l.first == scifi.first) {
         // The tile's right part: the planet the level is set near, and its sector.
         const float d = 120;
@@ -133,13 +133,13 @@ ObjectBuilder level_entry(const LevelList& l, int k) {
                                              : k % 3 == 1 ? "#7fc8f8"
                                                           : "#c9a0ff"},
                                    {"raycastTarget", false}});
-        face.child(planet).child(rect("Sector", 0, 0, card_w, 10, scifi_info_w, 36)
-                                     .child(label("Label", "SECTOR " + std::to_string(k + 1),
-                                                  type::small, color::muted)));
+        face.child(planet).child(text_box("Sector", 0, 0, card_w, 10, scifi_info_w, 36,
+                                          "SECTOR " + std::to_string(k + 1), type::small,
+                                          color::muted));
     }
 
     ObjectBuilder locked = rect("LockedText", 0, 0.5f, 0, -42, card_w, 26);
-    locked.active(!playable).child(label("Label", "LOCKED", type::small, color::muted));
+    with_text(locked.active(!playable), "LOCKED", type::small, color::muted);
 
     e.child(ribbon)
         .child(lock)
@@ -226,12 +226,10 @@ ObjectBuilder level_list(const LevelList& l) {
 
     ObjectBuilder footer = strip("BottomBar", 0, bar_height);
     paint(footer, color::bar)
-        .child(rect("Hint", 0, 0.5f, 28, 0, 700, 40)
-                   .child(label("Label",
-                                l.first == classic.first
-                                    ? "Drag the list to see every level, then pick one"
-                                    : "Pick a level, then press PLAY",
-                                type::body, color::muted, "left")));
+        .child(text_box("Hint", 0, 0.5f, 28, 0, 700, 40,
+                        l.first == classic.first ? "Drag the list to see every level, then pick one"
+                                                 : "Pick a level, then press PLAY",
+                        type::body, color::muted, "left"));
     panel.child(footer);
     return panel;
 }

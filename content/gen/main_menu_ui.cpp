@@ -31,6 +31,23 @@ ObjectBuilder label(const std::string& name, const std::string& text, float size
         "Text", {{"text", text}, {"fontSize", size}, {"color", colour}, {"alignment", align}});
 }
 
+ObjectBuilder& with_text(ObjectBuilder& o, const std::string& text, float size,
+                         const std::string& colour, const std::string& align) {
+    return o.component("Text", {{"text", text},
+                                {"fontSize", size},
+                                {"color", colour},
+                                {"alignment", align},
+                                {"raycastTarget", false}});
+}
+
+ObjectBuilder text_box(const std::string& name, float ax, float ay, float x, float y, float w,
+                       float h, const std::string& text, float size, const std::string& colour,
+                       const std::string& align) {
+    ObjectBuilder o = rect(name, ax, ay, x, y, w, h);
+    with_text(o, text, size, colour, align);
+    return o;
+}
+
 Json button_tints() {
     return {{"normalColor", {1, 1, 1, 1}},
             {"pressedColor", {0.7, 0.7, 0.74, 1}},
@@ -46,7 +63,8 @@ ObjectBuilder button(const std::string& name, float ax, float ay, float x, float
     if (!on_click.is_null()) fields["onClick"].push_back(std::move(on_click));
     ObjectBuilder b = rect(name, ax, ay, x, y, w, h);
     paint(b, colour).component("Button", fields);
-    if (!text.empty()) b.child(label("Label", text, size));
+    // The label sits on the button itself, so that it takes the button's tints too.
+    if (!text.empty()) with_text(b, text, size);
     return b;
 }
 
@@ -79,10 +97,9 @@ ObjectBuilder top_bar(const std::string& title, const std::string& subtitle, Jso
     ObjectBuilder bar = strip("TopBar", 1, bar_height);
     paint(bar, color::bar)
         .child(button("Back", 0, 1, 20, -14, 150, 64, "BACK", color::secondary, std::move(on_back)))
-        .child(rect("Title", 0, 1, 196, -10, 600, 52)
-                   .child(label("Label", title, type::title, color::text, "left")))
-        .child(rect("Subtitle", 0, 1, 198, -58, 600, 28)
-                   .child(label("Label", subtitle, type::small, color::muted, "left")));
+        .child(text_box("Title", 0, 1, 196, -10, 600, 52, title, type::title, color::text, "left"))
+        .child(text_box("Subtitle", 0, 1, 198, -58, 600, 28, subtitle, type::small, color::muted,
+                        "left"));
     return bar;
 }
 

@@ -5,42 +5,43 @@
 // belong to, so a wider or taller window moves them apart instead of stretching them.
 
 #include "builder/scene_builder.h"
+#include "gen/palette.h"
 
 #include <string>
 
 namespace sky::content::menu {
 
-/// The menu's palette.
+/// The menu's colours: the front end's palette, and the few accents only the menu needs.
 namespace color {
-inline const char* const backdrop = "#0b1220f0"; ///< full-screen covers
-inline const char* const dim = "#05080fb8";      ///< behind dialogues
-inline const char* const bar = "#0f1a2e";        ///< top and bottom bars
-inline const char* const card = "#18253ff2";     ///< cards and dialogues
-inline const char* const card_edge = "#2c3f66";  ///< a card's outline
-inline const char* const primary = "#ff8a1f";    ///< the one action a screen leads to
-inline const char* const secondary = "#2d4372";  ///< every other button
-inline const char* const ad = "#8b5cf6";         ///< actions that show a rewarded ad
-inline const char* const good = "#2fbf71";       ///< owned, cleared
-inline const char* const danger = "#e5484d";     ///< quitting
-inline const char* const gold = "#ffc83d";       ///< coins
-inline const char* const text = "#ffffff";
-inline const char* const muted = "#9fb0cf";
-inline const char* const track = "#0a1120"; ///< the empty part of a bar
+inline const std::string backdrop = std::string(palette::night) + "f0"; ///< full-screen covers
+inline const std::string dim = palette::shade;                          ///< behind dialogues
+inline const std::string bar = palette::night;                          ///< top and bottom bars
+inline const std::string card = palette::dusk;                          ///< cards and dialogues
+inline const std::string primary = palette::sunset; ///< the one action a screen leads to
+inline const std::string secondary = "#2d4372";     ///< every other button
+inline const std::string ad = "#8b5cf6";            ///< actions that show a rewarded ad
+inline const std::string good = "#2fbf71";          ///< owned, cleared
+inline const std::string danger = "#e5484d";        ///< quitting
+inline const std::string gold = palette::gold;      ///< coins
+inline const std::string selected = palette::sky;   ///< the marker round the chosen level
+inline const std::string text = palette::cream;
+inline const std::string muted = palette::mist;
+inline const std::string track = palette::slate; ///< the empty part of a bar
 // The four modes, each with its own colour on its card and its level entries.
-inline const char* const classic = "#2f7fe0";
-inline const char* const challenging = "#e0672f";
-inline const char* const scifi = "#7a3fe0";
-inline const char* const korva = "#22a6a0";
+inline const std::string classic = "#2f7fe0";
+inline const std::string challenging = "#e0672f";
+inline const std::string scifi = "#7a3fe0";
+inline const std::string korva = "#22a6a0";
 } // namespace color
 
 /// Type sizes, in canvas units (line height).
 namespace type {
 inline constexpr float logo = 84;
-inline constexpr float title = 46;
+inline constexpr float title = palette::heading_size;
 inline constexpr float heading = 32;
-inline constexpr float button = 30;
+inline constexpr float button = palette::label_size;
 inline constexpr float body = 24;
-inline constexpr float small = 19;
+inline constexpr float small = palette::small_size;
 } // namespace type
 
 inline constexpr float bar_height = 92; ///< top and bottom bars
@@ -54,6 +55,15 @@ ObjectBuilder fill(const std::string& name, float inset = 0);
 ObjectBuilder strip(const std::string& name, float ay, float h);
 /// Adds a plain coloured image to `o`.
 ObjectBuilder& paint(ObjectBuilder& o, const std::string& colour, bool catches_pointer = true);
+/// Adds a text label to `o`, drawn over its rectangle (after any image on it).
+ObjectBuilder& with_text(ObjectBuilder& o, const std::string& text, float size,
+                         const std::string& colour = color::text,
+                         const std::string& align = "center");
+/// A rectangle as `rect` makes it, holding a label.
+ObjectBuilder text_box(const std::string& name, float ax, float ay, float x, float y, float w,
+                       float h, const std::string& text, float size,
+                       const std::string& colour = color::text,
+                       const std::string& align = "center");
 /// A label filling its parent.
 ObjectBuilder label(const std::string& name, const std::string& text, float size,
                     const std::string& colour = color::text, const std::string& align = "center");
