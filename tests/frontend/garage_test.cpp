@@ -223,6 +223,17 @@ TEST_F(Garage, ATriedCarCanBePlayedUntilTheButtonsAreRecomputed) {
     EXPECT_EQ(offers(), for_sale);
 }
 
+TEST_F(Garage, ARewardGrantedWithoutARequestReachesTheMenuOfThisVisit) {
+    // The driver and tests grant reward 1 directly: it goes to the registered menu controller.
+    ads::AdsManager& ads = ads_ready();
+    prefs().set_int(keys::selected_vehicle, 1);
+    in_garage();
+    in_garage(); // a second visit: the first controller is gone
+    ads.rewardId = 1;
+    ads.OnRewardedVideoComplete();
+    EXPECT_EQ(offers(), playable);
+}
+
 TEST_F(Garage, AnUnpaidTryOrNoAdServiceLeavesTheOffers) {
     {
         prefs().set_int(keys::selected_vehicle, 1);
