@@ -13,7 +13,6 @@
 #include "gen/main_menu.h"
 
 #include "gen/garage_cars.h"
-#include "platform/core/type_info.h"
 
 #include <string>
 
@@ -24,10 +23,6 @@ namespace menu {
 namespace {
 
 const char* const more_games_link = "https://www.example.com/skyway-stunts/more-games";
-
-bool known(std::string_view type) {
-    return TypeRegistry::global().find(type) != nullptr;
-}
 
 ObjectBuilder bottom_bar(const std::string& hint) {
     ObjectBuilder bar = strip("BottomBar", 0, bar_height);
@@ -146,7 +141,7 @@ ObjectBuilder mode_card(const Mode& m, float x) {
             .component("Button",
                        [&] {
                            Json f = button_tints();
-                           f["onClick"] = calls({on_manager("_LockedMode", ref(message))});
+                           f["onClick"] = Json::array({on_manager("_LockedMode", ref(message))});
                            return f;
                        }())
             .child(padlock("Lock", 0.5f, 0.5f, 0, 30, 84))
@@ -293,30 +288,11 @@ Json component_fields() {
 } // namespace
 
 Json on_manager(std::string_view op) {
-    if (!known("MainMenuManager")) return nullptr;
     return binding(manager, "MainMenuManager", op);
 }
 
 Json on_manager(std::string_view op, Json arg) {
-    if (!known("MainMenuManager")) return nullptr;
     return binding(manager, "MainMenuManager", op, std::move(arg));
-}
-
-Json on_logic(const Path& target, std::string_view type, std::string_view op) {
-    if (!known(type)) return nullptr;
-    return binding(target, type, op);
-}
-
-Json calls(std::initializer_list<Json> bindings) {
-    Json out = Json::array();
-    for (const Json& b : bindings)
-        if (!b.is_null()) out.push_back(b);
-    return out;
-}
-
-ObjectBuilder& logic(ObjectBuilder& o, const std::string& type, Json fields) {
-    if (known(type)) o.component(type, std::move(fields));
-    return o;
 }
 
 } // namespace menu
@@ -324,11 +300,14 @@ ObjectBuilder& logic(ObjectBuilder& o, const std::string& type, Json fields) {
 void add_main_menu(SceneBuilder& scene) {
     using namespace menu;
     add_showroom(scene);
-    scene.object(ObjectBuilder("Main Camera")
-                     .tag("MainCamera")
-                     .position(0, 2.7f, -10.5f)
-                     .rotation(10, 0, 0)
-                     .component("Camera", {{"fieldOfView", 42}, {"far", 400}}));
+    // The camera orbits the shown car while the garage lets it; it starts in front of the car.
+    ObjectBuilder camera("Main Camera");
+    camera.tag("MainCamera")
+        .position(0, 2.7f, -10.5f)
+        .rotation(10, 0, 0)
+        .component("Camera", {{"fieldOfView", 42}, {"far", 400}});
+    camera.component("GarageCamera", {{"target", ref(turntable / "CarSpot")}});
+    scene.object(camera);
     scene.object(
         ObjectBuilder("Audio")
             .child(ObjectBuilder("MenuMusic")
@@ -355,7 +334,7 @@ void add_main_menu(SceneBuilder& scene) {
     scene.object(ui);
 
     ObjectBuilder controller("MenuManager");
-    logic(controller, "MainMenuManager", component_fields());
+    controller.component("MainMenuManager", component_fields());
     scene.object(controller);
 }
 

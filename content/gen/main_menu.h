@@ -25,12 +25,6 @@ inline const Path turntable = Path("Showroom") / "Stand" / "Turntable";
 /// A click binding to an operation of the menu's controller.
 Json on_manager(std::string_view op);
 Json on_manager(std::string_view op, Json arg);
-/// A list of bindings, for onClick fields.
-Json calls(std::initializer_list<Json> bindings);
-/// Adds a component of the game's own (the front end's) to `o`.
-ObjectBuilder& logic(ObjectBuilder& o, const std::string& type, Json fields = Json::object());
-/// A binding to an operation of a front-end component.
-Json on_logic(const Path& target, std::string_view type, std::string_view op);
 
 /// The three level lists, by mode.
 struct LevelList {

@@ -46,15 +46,14 @@ ObjectBuilder car_model(size_t i) {
         .child(ObjectBuilder("Body").component(
             "MeshRenderer",
             {{"mesh", "car_body"}, {"size", {c.width, c.height, c.length}}, {"material", paint}}));
-    logic(car, "CarStats",
-          {{"vehicleName", c.name},
-           {"vechicleClass", c.carClass},
-           {"topSpeed", c.topSpeed},
-           {"handling", c.handling},
-           {"accleration", c.accleration},
-           {"nitro", c.nitro},
-           {"carPrice", c.price}});
-    // Wheels at the corners of the body's footprint, level with the car's origin.
+    car.component("CarStats", {{"vehicleName", c.name},
+                               {"vechicleClass", c.carClass},
+                               {"topSpeed", c.topSpeed},
+                               {"handling", c.handling},
+                               {"accleration", c.accleration},
+                               {"nitro", c.nitro},
+                               {"carPrice", c.price}});
+    // Wheels at the corners of the body's footprint, tucked up into the body a little.
     const float x = c.width / 2 - 0.05f, z = c.length / 2 - 0.75f;
     const struct {
         const char* name;

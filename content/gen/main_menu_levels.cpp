@@ -86,7 +86,7 @@ ObjectBuilder level_entry(const LevelList& l, int k) {
 
     Json fields = button_tints();
     fields["interactable"] = playable;
-    fields["onClick"] = calls({on_manager("_Mode01Levels", level)});
+    fields["onClick"] = Json::array({on_manager("_Mode01Levels", level)});
     ObjectBuilder e = ObjectBuilder("Level" + n)
                           .position(p.x, p.y, 0)
                           .component("UiRect", {{"anchorMin", {0, 0.5}},
@@ -117,7 +117,7 @@ ObjectBuilder level_entry(const LevelList& l, int k) {
     // Its label is its own, over the ribbon, so that it dims while the card is held down. Raised
     // a little so that the label sits in the middle of the ribbon.
     Json tap_fields = button_tints();
-    tap_fields["onClick"] = calls({on_manager("_Mode01Levels", level)});
+    tap_fields["onClick"] = Json::array({on_manager("_Mode01Levels", level)});
     ObjectBuilder tap = rect("Tap", 0, 0, 0, tap_raise, w, card_h - tap_raise);
     with_text(tap.active(playable).component("Button", tap_fields), "PLAY", type::body, color::text,
               "bottom");
@@ -193,8 +193,8 @@ ObjectBuilder level_list(const LevelList& l) {
                                const char* op) {
             const Path self = canvas / l.panel / name;
             ObjectBuilder b = button(name, ax, 0.5f, x, 0, 56, 120, text, color::secondary,
-                                     on_logic(self, "ScrollLevelsNextButton", op), type::title);
-            return logic(b, "ScrollLevelsNextButton", {{"nextScroll", ref(pages / "Content")}});
+                                     binding(self, "ScrollLevelsNextButton", op), type::title);
+            return b.component("ScrollLevelsNextButton", {{"nextScroll", ref(pages / "Content")}});
         };
         panel.child(page_button("PageBack", 0, 8, "<", "ScrollBack"))
             .child(page_button("PageNext", 1, -8, ">", "ScrollNext"));
@@ -219,7 +219,7 @@ ObjectBuilder level_list(const LevelList& l) {
             std::vector<Path> buttons;
             for (int k = 0; k < l.count; ++k)
                 buttons.push_back(entry(l, l.first + k));
-            logic(view, "ButtonSelectionController", {{"m_buttons", refs(buttons)}});
+            view.component("ButtonSelectionController", {{"m_buttons", refs(buttons)}});
         }
         panel.child(view);
     }

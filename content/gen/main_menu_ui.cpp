@@ -59,8 +59,7 @@ ObjectBuilder button(const std::string& name, float ax, float ay, float x, float
                      float h, const std::string& text, const std::string& colour, Json on_click,
                      float size) {
     Json fields = button_tints();
-    fields["onClick"] = Json::array();
-    if (!on_click.is_null()) fields["onClick"].push_back(std::move(on_click));
+    fields["onClick"] = Json::array({std::move(on_click)});
     ObjectBuilder b = rect(name, ax, ay, x, y, w, h);
     paint(b, colour).component("Button", fields);
     // The label sits on the button itself, so that it takes the button's tints too.
