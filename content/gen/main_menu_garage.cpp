@@ -180,21 +180,21 @@ ObjectBuilder garage_panel() {
         top_bar("GARAGE", "Pick the car for your next run", on_manager("_BackBtn", 0));
     panel.child(top);
 
-    ObjectBuilder stats = rect("Stats", 0, 0, 24, bar_height + 16, 420, 300);
+    ObjectBuilder stats = rect("Stats", 0, 0, 24, bar_height + 16, 420, 272);
     paint(stats, color::card)
         .child(text_box("Heading", 0, 1, 22, -14, 376, 34, "PERFORMANCE", type::body, color::text,
                         "left"))
-        .child(stat_row("TopSpeed", "TOP SPEED", 300, -58))
-        .child(stat_row("Handling", "HANDLING", 40, -116))
-        .child(stat_row("Acceleration", "ACCELERATION", 100, -174))
-        .child(stat_row("Nitro", "NITRO", 30, -232));
+        .child(stat_row("TopSpeed", "TOP SPEED", 300, -54))
+        .child(stat_row("Handling", "HANDLING", 40, -106))
+        .child(stat_row("Acceleration", "ACCELERATION", 100, -158))
+        .child(stat_row("Nitro", "NITRO", 30, -210));
     panel.child(stats);
 
     panel
-        .child(button("PreviousCar", 0.5f, 0.5f, -330, 50, 84, 130, "<", color::secondary,
+        .child(button("PreviousCar", 0.5f, 0.5f, -330, 95, 84, 110, "<", color::secondary,
                       on_manager("_PreviousBtnGaragePanel"), type::logo)
                    .inactive())
-        .child(button("NextCar", 0.5f, 0.5f, 330, 50, 84, 130, ">", color::secondary,
+        .child(button("NextCar", 0.5f, 0.5f, 330, 95, 84, 110, ">", color::secondary,
                       on_manager("_NextBtnGaragePanel"), type::logo)
                    .inactive());
 
