@@ -53,7 +53,8 @@ ObjectBuilder main_panel() {
                       on_manager("MoreGames", more_games_link)))
         .child(button("Exit", 0, 1, 48, -530, 400, 64, "EXIT", color::secondary,
                       on_manager("ExitPanel")))
-        .child(bottom_bar(""));
+        .child(
+            bottom_bar("Every level you clear pays coins: spend them on new cars in the garage"));
     return panel;
 }
 
@@ -204,10 +205,11 @@ ObjectBuilder ad_loading_panel() {
 
 ObjectBuilder loading_panel() {
     ObjectBuilder p = fill("LoadingPanel");
-    ObjectBuilder bar = rect("Bar", 0.5f, 0.5f, 0, -70, 480, 14);
+    ObjectBuilder bar = rect("Bar", 0.5f, 0, 0, 40, 520, 12);
     paint(bar, color::track, false);
-    // The bar fills in the time the cover stays up, over and over while a level loads.
-    ObjectBuilder filled = rect("Fill", 0, 0.5f, 0, 0, 480, 14);
+    // Laid out as the splash is, so that the splash gives way to it without a jump. The bar
+    // fills in the time the cover stays up, over and over while a level loads.
+    ObjectBuilder filled = rect("Fill", 0, 0.5f, 0, 0, 520, 12);
     paint(filled, color::primary, false)
         .component("Animator",
                    {{"unscaledTime", true},
@@ -221,12 +223,11 @@ ObjectBuilder loading_panel() {
                           {"interpolation", "smooth"},
                           {"keys", {{0, 0.02, 1, 1}, {1.6, 1, 1, 1}, {1.7, 1, 1, 1}}}}}}}}}});
     paint(p, "#0b1220")
-        .child(text_box("Logo", 0.5f, 0.5f, 0, 60, 700, 92, "SKYWAY", type::logo))
-        .child(
-            text_box("Logo2", 0.5f, 0.5f, 0, -4, 700, 50, "STUNTS", type::heading, color::primary))
+        .child(text_box("Logo", 0.5f, 1, 0, -84, 900, 140, "SKYWAY", palette::title_size))
+        .child(text_box("Logo2", 0.5f, 1, 0, -236, 500, 60, "STUNTS", palette::heading_size,
+                        color::primary))
         .child(bar.child(filled))
-        .child(
-            text_box("Text", 0.5f, 0.5f, 0, -110, 400, 30, "LOADING", type::small, color::muted));
+        .child(text_box("Text", 0.5f, 0, 0, 72, 400, 30, "LOADING", type::small, color::muted));
     return p;
 }
 
