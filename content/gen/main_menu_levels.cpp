@@ -7,12 +7,13 @@
 //   3 Number        the level's number              always
 //   4 WatchAd       the "watch an ad to unlock" button  locked
 //   5 ClearedBar    the green CLEARED strip          cleared
-//   6 Tap           takes presses over the whole card  current, ad-unlocked
+//   6 Tap           takes presses over the number badge  current, ad-unlocked
 //   7 Face          the caption (and the Sci-Fi tile's planet)  always
 //   8 LockedText    LOCKED                          locked
 //
-// A locked card's own button is not interactable, and an ad unlock leaves it so: the Tap part
-// is its own button, so a card unlocked by an ad takes presses as soon as its look is applied.
+// A locked card's own button is not interactable. The Tap part is a button of its own, shown with
+// the current and ad-unlocked looks, so a card unlocked by an ad takes presses as soon as its
+// look is applied, whatever its own button's state.
 //
 // Classic scrolls (one row, dragged, and brought to the saved level when it opens); Challenging
 // has two pages of five slid by its page buttons; Sci-Fi scrolls two rows of wide tiles, whose
@@ -114,11 +115,12 @@ ObjectBuilder level_entry(const LevelList& l, int k) {
     ObjectBuilder cleared_bar = strip_at_bottom("ClearedBar", card_w);
     with_text(paint(cleared_bar, color::good, false).inactive(), "CLEARED", type::small);
 
-    // Its label is its own, over the ribbon, so that it dims while the card is held down. Raised
-    // a little so that the label sits in the middle of the ribbon.
+    // Over the number badge (all of a Classic or Challenging card). Its label is its own, over the
+    // ribbon, so that it dims while the card is held down; raised a little so that the label sits
+    // in the middle of the ribbon.
     Json tap_fields = button_tints();
     tap_fields["onClick"] = Json::array({on_manager("_Mode01Levels", level)});
-    ObjectBuilder tap = rect("Tap", 0, 0, 0, tap_raise, w, card_h - tap_raise);
+    ObjectBuilder tap = rect("Tap", 0, 0, 0, tap_raise, card_w, card_h - tap_raise);
     with_text(tap.active(playable).component("Button", tap_fields), "PLAY", type::body, color::text,
               "bottom");
 

@@ -207,6 +207,39 @@ TEST_F(ShippedMenu, AnEntryUnlockedByAnAdTakesPressesAndStartsItsLevel) {
     EXPECT_EQ(pref("LevelToLoad"), 2);
 }
 
+// The marker goes onto the chosen entry at the entry's own place (Classic, Challenging) or 110.9
+// units left of a Sci-Fi tile's centre: either way it must sit round the entry's number badge.
+TEST_F(ShippedMenu, TheMarkerFramesTheChosenEntryInEveryList) {
+    reach_menu({{"Level10status", 1}, {"Level20status", 1}, {"Level26status", 1}});
+    click("Canvas/MainPanel/Play");
+    wait(3.1);
+    click("Canvas/GaragePanel/BottomBar/Play");
+    const Vec2 window{1280, 720};
+    struct Case {
+        std::string mode, panel;
+        const List& list;
+        int level;
+    };
+    for (const Case& c : {Case{"CLASSIC", "ClassicModeLevels", classic, 0},
+                          Case{"CHALLENGING", "ChallengingModeLevels", challenging, 15},
+                          Case{"SCI-FI", "SiFiModeLevels", scifi, 26}}) {
+        click("Canvas/ModeSelection/" + c.mode);
+        wait(3.1);
+        const std::string e = entry(c.list, c.level);
+        click(e + "/Tap");
+        ASSERT_EQ(ok(R"({"cmd":"find","name":"SelectedImage"})")["paths"],
+                  Json::array({e + "/SelectedImage"}));
+        const CanvasRect marker = ui::place(obj(e + "/SelectedImage"), window)->layout.rect;
+        const CanvasRect badge = ui::place(obj(e + "/Number"), window)->layout.rect;
+        const CanvasRect card = ui::place(obj(e), window)->layout.rect;
+        EXPECT_NEAR(marker.center().x, badge.center().x, 0.5f) << e;
+        EXPECT_NEAR(marker.center().y, card.center().y, 0.5f) << e;
+        EXPECT_GT(marker.width(), badge.width()) << e;
+        EXPECT_GT(marker.height(), card.height()) << e;
+        click("Canvas/" + c.panel + "/TopBar/Back");
+    }
+}
+
 TEST_F(ShippedMenu, EachLockCoverShowsWhatOpensItsMode) {
     reach_menu();
     click("Canvas/MainPanel/Play");
