@@ -240,6 +240,31 @@ TEST_F(ShippedMenu, TheMarkerFramesTheChosenEntryInEveryList) {
     }
 }
 
+// Challenging's two pages of five: each page button slides the other page exactly into the view.
+TEST_F(ShippedMenu, TheChallengingPageButtonsShowOnePageAtATime) {
+    reach_menu({{"Level10status", 1}});
+    open_list("CHALLENGING");
+    const Vec2 window{1280, 720};
+    const std::string panel = "Canvas/ChallengingModeLevels/";
+    auto on_view = [&](int level) {
+        const CanvasRect view = ui::place(obj(panel + "Pages"), window)->layout.rect;
+        const CanvasRect card = ui::place(obj(entry(challenging, level)), window)->layout.rect;
+        return card.min.x >= view.min.x && card.max.x <= view.max.x;
+    };
+    auto page_shown = [&](int first) {
+        for (int level = 15; level < 25; ++level)
+            if (on_view(level) != (level >= first && level < first + 5)) return false;
+        return true;
+    };
+    EXPECT_TRUE(page_shown(15));
+    click(panel + "PageNext");
+    EXPECT_TRUE(page_shown(20));
+    click(panel + "PageNext");
+    EXPECT_TRUE(page_shown(20));
+    click(panel + "PageBack");
+    EXPECT_TRUE(page_shown(15));
+}
+
 TEST_F(ShippedMenu, EachLockCoverShowsWhatOpensItsMode) {
     reach_menu();
     click("Canvas/MainPanel/Play");
