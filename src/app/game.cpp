@@ -7,6 +7,7 @@
 #include "app/window.h"
 #include "audio/sound_manager.h"
 #include "frontend/frontend_types.h"
+#include "frontend/splash.h"
 #include "level/game_manager.h"
 #include "platform/adnet/networks.h"
 #include "platform/anim/anim_types.h"
@@ -181,6 +182,8 @@ Status Game::boot() {
     device::current().set_quit_hook([this] { engine_.quit(); });
 
     register_all_types();
+    // A new run (a second boot in this process too) goes through its splash once.
+    frontend::Splash::set_load_called(false);
     // One physics world for the whole run: gravity and the rest outlive scenes.
     install_physics(engine_, std::make_unique<PhysicsWorld>());
     attach_platform(engine_, options_.headless);
