@@ -209,22 +209,22 @@ template <> struct UnitFields<InterstitialReference> {
 };
 } // namespace
 
-template <typename W> std::string UnitCodec<W>::check(const Json& v, const CheckContext&) {
+template <typename W> Status UnitCodec<W>::check(const Json& v, const CheckContext&) {
     using F = UnitFields<W>;
     if (!v.is_object())
-        return std::string("expected a unit {\"") + F::id + "\": \"...\"}, got " +
-               detail::json_kind(v);
+        return Error{std::string("expected a unit {\"") + F::id + "\": \"...\"}, got " +
+                     detail::json_kind(v)};
     W probe;
     for (auto& [key, value] : v.items()) {
         if (key == F::id) {
-            if (!value.is_string()) return std::string("\"") + F::id + "\": expected a text";
+            if (!value.is_string()) return Error{std::string("\"") + F::id + "\": expected a text"};
         } else if (F::flag(probe, key)) {
-            if (!value.is_boolean()) return "\"" + key + "\": expected true or false";
+            if (!value.is_boolean()) return Error{"\"" + key + "\": expected true or false"};
         } else {
-            return "unknown field \"" + key + "\" of a unit";
+            return Error{"unknown field \"" + key + "\" of a unit"};
         }
     }
-    return "";
+    return {};
 }
 
 template <typename W>

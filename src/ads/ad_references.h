@@ -89,7 +89,7 @@ private:
 /// Reads a unit from scene data: {"bannerID": "..."} (the flags may be given, as false).
 template <typename W> struct UnitCodec {
     static constexpr const char* kind = "a unit {\"<id field>\": \"...\"}";
-    static std::string check(const Json& v, const CheckContext&);
+    static Status check(const Json& v, const CheckContext&);
     static void assign(std::shared_ptr<W>& f, const Json& v, const BindContext&);
     static Json dump(const std::shared_ptr<W>& f);
 };

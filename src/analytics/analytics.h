@@ -47,7 +47,7 @@ namespace sky {
 /// A shared value reads and shows in scene files and the driver as the value itself.
 template <typename T> struct FieldCodec<analytics::SharedValue<T>, void> {
     static constexpr const char* kind = FieldCodec<T>::kind;
-    static std::string check(const Json& v, const CheckContext& ctx) {
+    static Status check(const Json& v, const CheckContext& ctx) {
         return FieldCodec<T>::check(v, ctx);
     }
     static void assign(analytics::SharedValue<T>& f, const Json& v, const BindContext& ctx) {

@@ -52,8 +52,8 @@ OpArg to_op_arg(const Json& cmd, const TypeInfo& type, const OpInfo& op, const C
                 Engine& e) {
     const bool given = cmd.contains("arg") && !cmd["arg"].is_null();
     const Json v = given ? cmd["arg"] : Json();
-    auto check = [](const std::string& err) {
-        if (!err.empty()) throw DriverError("\"arg\": " + err);
+    auto check = [](const Status& checked) {
+        if (!checked) throw DriverError("\"arg\": " + checked.error().message);
     };
     switch (op.arg) {
     case ArgKind::none:
@@ -151,12 +151,12 @@ int64_t Driver::whole_value(const Json& v, const char* key) {
 }
 
 int Driver::int_value(const Json& v, const char* key) {
-    if (std::string err = detail::check_int(v); !err.empty()) bad(key, err);
+    if (Status s = detail::check_int(v); !s) bad(key, s.error().message);
     return static_cast<int>(v.get<double>());
 }
 
 float Driver::float_value(const Json& v, const char* key) {
-    if (std::string err = detail::check_number(v); !err.empty()) bad(key, err);
+    if (Status s = detail::check_number(v); !s) bad(key, s.error().message);
     return v.get<float>();
 }
 
@@ -169,7 +169,7 @@ Vec3 Driver::vec3_arg(const Json& cmd, const char* key) {
     Vec3 out;
     for (int i = 0; i < 3; ++i) {
         const std::string at = "[" + std::to_string(i) + "]: ";
-        if (std::string err = detail::check_number(v[i]); !err.empty()) bad(key, at + err);
+        if (Status s = detail::check_number(v[i]); !s) bad(key, at + s.error().message);
         // Positions and forces beyond this break the physics long before floats run out.
         if (std::abs(v[i].get<double>()) > 1e9) bad(key, at + "numbers go up to 1e9 in size");
         out[i] = v[i].get<float>();

@@ -156,13 +156,17 @@ Status setup_ads_and_analytics(const Options& o, Engine& engine) {
 }
 } // namespace
 
-Status Game::boot() {
-    if (options_.log_level == "debug")
+void apply_log_level(const Options& o) {
+    if (o.log_level == "debug")
         log::set_min_level(log::Level::debug);
-    else if (options_.log_level == "warn")
+    else if (o.log_level == "warn")
         log::set_min_level(log::Level::warn);
-    else if (options_.log_level == "error")
+    else if (o.log_level == "error")
         log::set_min_level(log::Level::error);
+}
+
+Status Game::boot() {
+    apply_log_level(options_);
 
     if (Status saved = setup_store(options_); !saved.ok()) return saved;
     device::Settings ds;

@@ -33,6 +33,9 @@ private:
     Engine engine_;
 };
 
+/// Sets the debug log's level from --log-level (boot does it; a window run does it first).
+void apply_log_level(const Options& o);
+
 /// Registers every component type of the game and its platform.
 void register_all_types();
 

@@ -5,6 +5,7 @@
 #include "app/options.h"
 #include "app/window.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -48,8 +49,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (o.drive) return drive(game);
-    for (int64_t n = 0; !g_stop && !game.engine().quit_requested() && (!o.frames || n < *o.frames);
-         ++n)
+    const auto start = std::chrono::steady_clock::now();
+    int64_t n = 0;
+    for (; !g_stop && !game.engine().quit_requested() && (!o.frames || n < *o.frames); ++n)
         game.frame();
+    // How fast headless runs go: simulated seconds (frames at the fixed frame time) a wall second.
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double simulated = static_cast<double>(n) * game.frame_time();
+    std::printf("skyway: %lld frames, %.1f game seconds in %.3f wall seconds: %.0f game seconds "
+                "per wall second\n",
+                static_cast<long long>(n), simulated, wall, wall > 0 ? simulated / wall : 0.0);
     return 0;
 }

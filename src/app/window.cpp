@@ -6,6 +6,7 @@
 #include "platform/input/input.h"
 #include "platform/input/sdl_input.h"
 #include "platform/render/gl/gl_renderer.h"
+#include "platform/render/gl/program_cache.h"
 #include "platform/render/gl/window.h"
 #include "platform/render/ui_canvas.h"
 #include "platform/sound/audio.h"
@@ -22,10 +23,22 @@ namespace sky::app {
 
 namespace {
 
+// Keeps the UI and the ad networks told of the screen's size at the end of every frame, also
+// when nothing is drawn (a headless renderer lays its UI out only when asked).
+class ScreenSize final : public System {
+public:
+    void render() override {
+        const Vec2 screen = render::current().screen_size();
+        ui::set_screen_size(screen);
+        set_ad_screen(screen);
+    }
+};
+
 // The systems of the current engine (one engine at a time), and how the window reads devices.
 struct Platform {
     std::unique_ptr<AudioSystem> audio;
     std::unique_ptr<InputSystem> input;
+    std::unique_ptr<ScreenSize> screen;
     std::function<void()> pump;
 };
 
@@ -76,10 +89,19 @@ void attach_platform(Engine& engine, bool headless) {
     engine.add_system(p.input.get());
     engine.add_system(p.audio.get());
     engine.add_system(&r);
+    p.screen = std::make_unique<ScreenSize>();
+    engine.add_system(p.screen.get());
 }
 
 int run_window(const Options& o, volatile std::sig_atomic_t& stop,
                const std::function<int(Game&)>& drive) {
+    // Where start-up spends its time, for --log-level debug: what the first frame waits for.
+    using clock = std::chrono::steady_clock;
+    const auto launched = clock::now();
+    auto since_launch = [&] {
+        return std::chrono::duration<double, std::milli>(clock::now() - launched).count();
+    };
+    apply_log_level(o);
     // The devices come first: the first scene's sounds and frames need them.
     WindowSettings ws;
     ws.vsync = !o.drive && !o.frames;
@@ -87,8 +109,13 @@ int run_window(const Options& o, volatile std::sig_atomic_t& stop,
     if (auto w = Window::open(ws); !w) {
         log::warn("{}; the game runs headless", w.error().message);
     } else {
+        log::debug("start-up: window open at {:.1f} ms", since_launch());
         GlRenderer::Settings rs;
         rs.content_dir = o.content_dir;
+        // Linked shaders are kept between runs: in the user's cache folder, or beside the saved
+        // progress of a run given its own data folder (tests and bots keep to theirs).
+        rs.program_cache_dir =
+            o.data_dir ? *o.data_dir / "shader-cache" : gl::default_program_cache_dir();
         // An offscreen window is shown nowhere: its frames stay in the renderer's target.
         rs.present = w.value()->driver() != "offscreen";
         auto r = GlRenderer::create(*w.value(), rs);
@@ -101,7 +128,9 @@ int run_window(const Options& o, volatile std::sig_atomic_t& stop,
             render::install(std::move(r).value());
         }
     }
+    log::debug("start-up: window and renderer ready at {:.1f} ms", since_launch());
     sound::install(open_sound_or_silence());
+    log::debug("start-up: sound ready at {:.1f} ms", since_launch());
     auto devices = std::make_unique<SdlInput>(input(), window ? window->sdl() : nullptr);
     if (window) ui::set_screen_size(window->drawable_size());
     platform().pump = [&devices] {
@@ -114,6 +143,7 @@ int run_window(const Options& o, volatile std::sig_atomic_t& stop,
     {
         Game game(o);
         Status booted = game.boot();
+        log::debug("start-up: first scene loaded at {:.1f} ms", since_launch());
         // The clips are made on a worker while the first frames run, so that no first play of a
         // sound waits for its synthesis (a play that comes first makes it, the worker skips it).
         auto warm = std::async(std::launch::async, [] {
@@ -128,11 +158,15 @@ int run_window(const Options& o, volatile std::sig_atomic_t& stop,
             rc = drive(game);
         } else {
             Engine& e = game.engine();
-            using clock = std::chrono::steady_clock;
             auto last = clock::now();
             for (int64_t n = 0; !stop && !e.quit_requested() && (!o.frames || n < *o.frames); ++n) {
+                auto shown = [&] {
+                    if (n == 0)
+                        log::info("first frame shown {:.1f} ms after launch", since_launch());
+                };
                 if (o.frames) {
                     game.frame();
+                    shown();
                     continue;
                 }
                 const auto now = clock::now();
@@ -140,6 +174,7 @@ int run_window(const Options& o, volatile std::sig_atomic_t& stop,
                 const double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
                 last = now;
                 e.frame(dt);
+                shown();
                 if (const int fps = e.clock().target_frame_rate; fps > 0)
                     std::this_thread::sleep_until(now +
                                                   std::chrono::duration_cast<clock::duration>(

@@ -18,7 +18,7 @@ namespace sky {
 // The run-wide flag, read and written through any live splash.
 template <> struct FieldCodec<frontend::Splash::LoadCalledField> {
     static constexpr const char* kind = "true or false";
-    static std::string check(const Json& v, const CheckContext& ctx) {
+    static Status check(const Json& v, const CheckContext& ctx) {
         return FieldCodec<bool>::check(v, ctx);
     }
     static void assign(frontend::Splash::LoadCalledField&, const Json& v, const BindContext&) {

@@ -2,6 +2,7 @@
 
 #include "platform/core/reflect.h"
 #include "track/boost_controller.h"
+#include "track/driving_button_additions.h"
 #include "track/move_with.h"
 #include "track/rotation_adjuster.h"
 #include "track/trigger_detector.h"
@@ -13,5 +14,6 @@ void register_track_types() {
     type_of<MoveWith>();
     type_of<BoostController>();
     type_of<BoostParticleEffect>();
+    type_of<DrivingButtonAdditions>();
 }
 } // namespace sky::track

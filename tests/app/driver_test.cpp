@@ -363,6 +363,10 @@ TEST(SkywayExecutable, RunsTheGeneratedScenesHeadless) {
         ExeRun r = run_exe(std::string("--headless --frames 30 --data-dir ") + data.string() +
                            " --scene " + scene);
         EXPECT_EQ(r.code, 0) << scene << ": " << r.out;
+        EXPECT_THAT(r.out, ::testing::ContainsRegex("30 frames, 0.5 game seconds in [0-9.]+ "
+                                                    "wall seconds: [0-9]+ game seconds per wall "
+                                                    "second"))
+            << "the exit line says how fast the run went";
     }
     std::filesystem::remove_all(data);
 }

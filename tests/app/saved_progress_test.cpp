@@ -24,7 +24,8 @@ using ::testing::HasSubstr;
 namespace {
 
 const std::string scene = std::string(SKYWAY_TEST_FIXTURES) + "/driver/waits.json";
-constexpr const char* notice_text = R"({"cmd":"text","path":"Persistent/SaveNotice/Canvas/Panel/Message"})";
+constexpr const char* notice_text =
+    R"({"cmd":"text","path":"Persistent/SaveNotice/Canvas/Panel/Message"})";
 constexpr const char* notice_shown =
     R"({"cmd":"field","path":"Persistent/SaveNotice","component":"SaveNotice","field":"shown"})";
 

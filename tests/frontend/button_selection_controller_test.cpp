@@ -14,8 +14,10 @@ using frontend::ButtonSelectionController;
 class Highlight : public FrontendFixture {
 protected:
     /// A list of `count` buttons in a scroll view; button i calls Presses.PingInt(i). Locked
-    /// entries (`locked` of them from the end) take no input.
-    void list(int count, int locked = 0, float scrolled = 0) {
+    /// entries (`locked` of them from the end) take no input. In a closed panel, the list waits
+    /// for the panel to open.
+    void list(int count, int locked = 0, float scrolled = 0, bool in_closed_panel = false) {
+        root = in_closed_panel ? "Panel/List" : "List";
         ObjectBuilder content("Content");
         std::vector<content::Path> buttons;
         for (int i = 0; i < count; ++i) {
@@ -23,31 +25,41 @@ protected:
             content.child(ObjectBuilder(name).component(
                 "Button", {{"interactable", i < count - locked},
                            {"onClick", {content::binding("Presses", "Recorder", "PingInt", i)}}}));
-            buttons.push_back(content::Path("List") / "Content" / name);
+            buttons.push_back(content::Path(root) / "Content" / name);
         }
-        load(SceneBuilder("MainMenu")
-                 .object(ObjectBuilder("Presses").component("Recorder"))
-                 .object(ObjectBuilder("List")
-                             .component("ScrollView", {{"content", content::ref("List/Content")},
-                                                       {"horizontalNormalizedPosition", scrolled}})
-                             .component("ButtonSelectionController",
-                                        {{"m_buttons", content::refs(buttons)}})
-                             .child(content)));
+        ObjectBuilder list("List");
+        list.component("ScrollView", {{"content", content::ref(content::Path(root) / "Content")},
+                                      {"horizontalNormalizedPosition", scrolled}})
+            .component("ButtonSelectionController", {{"m_buttons", content::refs(buttons)}})
+            .child(content);
+        SceneBuilder scene("MainMenu");
+        scene.object(ObjectBuilder("Presses").component("Recorder"));
+        if (in_closed_panel)
+            scene.object(ObjectBuilder("Panel").inactive().child(list));
+        else
+            scene.object(list);
+        load(scene);
     }
     ButtonSelectionController& highlight() {
-        return *engine.find_path("List")->get_component<ButtonSelectionController>();
+        return *engine.find_path(root)->get_component<ButtonSelectionController>();
     }
-    ScrollView& view() { return *engine.find_path("List")->get_component<ScrollView>(); }
+    ScrollView& view() { return *engine.find_path(root)->get_component<ScrollView>(); }
     Button* button(int i) {
-        return engine.find_path("List/Content/Level" + std::to_string(i))->get_component<Button>();
+        return engine.find_path(root + "/Content/Level" + std::to_string(i))
+            ->get_component<Button>();
     }
     static std::vector<std::string> presses() { return entries("Presses.PingInt"); }
+
+    std::string root = "List";
 };
 
 struct Saved {
     int level; ///< saved under "LevelToLoad"; -1: nothing saved
     int count;
     float target;
+    friend void PrintTo(const Saved& s, std::ostream* os) {
+        *os << "level " << s.level << " of " << s.count;
+    }
 };
 
 class HighlightTarget : public Highlight, public ::testing::WithParamInterface<Saved> {};
@@ -87,6 +99,24 @@ TEST_F(Highlight, PressesTheSavedButtonEveryFrameForOneAndAHalfSecondsThenSwitch
     EXPECT_EQ(ui::selected_button(), button(14)) << "the selection stays";
 }
 
+TEST_F(Highlight, StartsWhenItsListFirstOpens) {
+    store().set_int(progress::keys::level_to_load, 4);
+    list(15, 0, 0, /*in_closed_panel=*/true);
+    run_for(3);
+    EXPECT_TRUE(presses().empty());
+    EXPECT_EQ(ui::selected_button(), nullptr);
+    engine.find_path("Panel")->set_active(true);
+    run_for(1.0);
+    EXPECT_EQ(ui::selected_button(), button(4));
+    EXPECT_FLOAT_EQ(view().horizontal_normalized_position(), 4.0f / 15);
+    EXPECT_TRUE(highlight().enabled()) << "its 1.5 s count from the opening";
+    run_for(1.0);
+    EXPECT_FALSE(highlight().enabled());
+    // One in the frame it opens in (its start and first update share that frame), then one in
+    // each of the 90 frames of its 1.5 s.
+    EXPECT_EQ(presses().size(), 91u);
+}
+
 TEST_F(Highlight, HoldsTheListOnTheTargetUntilItSwitchesOff) {
     store().set_int(progress::keys::level_to_load, 9);
     list(15);
@@ -118,6 +148,9 @@ TEST_F(Highlight, TheSwitchOffRunsOnGameTime) {
 struct Outside {
     int level;
     int count;
+    friend void PrintTo(const Outside& o, std::ostream* os) {
+        *os << "level " << o.level << " of " << o.count;
+    }
 };
 
 class HighlightOutside : public Highlight, public ::testing::WithParamInterface<Outside> {};

@@ -38,6 +38,7 @@ struct MemoryBand {
     int mb;
     int mip_limit;
     int pixel_lights;
+    friend void PrintTo(const MemoryBand& b, std::ostream* os) { *os << b.mb << " MB"; }
 };
 
 class SplashQuality : public SplashFlow, public ::testing::WithParamInterface<MemoryBand> {};
@@ -172,6 +173,9 @@ struct LoaderCase {
     const char* op;
     const char* lands_in;
     int lands_at; ///< its index in the scene list, -1 for a scene loaded by name only
+    friend void PrintTo(const LoaderCase& c, std::ostream* os) {
+        *os << c.component << "." << c.op << " in " << c.start_in;
+    }
 };
 
 class Loaders : public FrontendFixture, public ::testing::WithParamInterface<LoaderCase> {};

@@ -7,15 +7,30 @@
 // "SpawnPoints/Spawn<i>" (at (20 i, 1, 0), heading i degrees), "Cars/Car<i>" (children "Body",
 // "Child1", "Child2", "IntroRig", "PickPoint"), "Cameras/Follow", "Cameras/Start<i>",
 // "UI/HUD/...", "UI/<Panel>/<Button>", "Intro/Timeline<level>", "Intro/Sound<level>", "Sound".
+// The track's dispatcher on each car shows its banner and lives display in "UI/HUD/CheckPoint"
+// and "UI/HUD/Lives/..." and its coin burst at "CoinBurst". On request: tagged volumes under
+// "Track", a triangle-mesh road, the set pieces ("Levels/Level<i>/SetPieces/<field>",
+// "SetPieces/...") and a boost controller ("Boost").
 
 #include "audio/sound_scene.h"
 #include "builder/scene_builder.h"
 
+#include <array>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 namespace sky::test {
+
+/// A tagged trigger volume of the track: a box `size` across, centred at `at`, turned `yaw`
+/// degrees about the vertical.
+struct LevelVolume {
+    std::string name;
+    std::string tag;
+    std::array<float, 3> at{0, 0, 0};
+    std::array<float, 3> size{12, 4, 1};
+    float yaw = 0;
+};
 
 struct LevelSceneOptions {
     int levels = 46;
@@ -24,7 +39,29 @@ struct LevelSceneOptions {
     /// group, the parent is left empty).
     int track_fire = 0, end_fire = 0, end_fireworks = 0, intro_fire = 0;
     bool effects_start_themselves = false;
+    std::vector<LevelVolume> volumes; ///< under the root "Track", in order
+    /// A flat triangle-mesh road from x, z = -200 to 1200 at the ground's height, which the
+    /// wheels' rays meet exactly (the ground box is too big for them).
+    bool road = false;
+    /// The set-piece objects of every level (inactive children "SetPieces/<field>" of each
+    /// level object, two kinematic balls among them) and of the dispatcher (under the root
+    /// "SetPieces", with "heli", "HeliCutScene" and "Fighter").
+    bool set_pieces = false;
+    /// A boost controller "Boost" with a full bar ("Boost/Bar0" and "Bar1"), its sounds and its
+    /// warp effect.
+    bool boost = false;
 };
+
+/// The level manager's set-piece fields, each a scene object.
+inline const std::vector<std::string>& set_piece_fields() {
+    static const std::vector<std::string> fields = {
+        "dualFoker1",        "dualFoker2",        "stealthlvl5",       "stealthsecondlvl5",
+        "stealth",           "fighterPlane1",     "fighterPlane2",     "fokerPlane",
+        "StealthLvl7",       "helilLvl7",         "fighterPlane1lvl8", "fighterPlane2lvl8",
+        "heliLvl9",          "mesPlane1Lvl9",     "mesPlane1Lvl11",    "mesPlane2Lvl11",
+        "fighterPlane1Lvl1", "fighterPlane2Lvl1", "stealthLvl1"};
+    return fields;
+}
 
 namespace level_scene_parts {
 
@@ -83,6 +120,24 @@ inline nlohmann::json level_scene(const LevelSceneOptions& o = {}) {
         group("endFireParticlesParent", "EndFire", o.end_fire);
         group("endFireWorksParent", "EndFireWorks", o.end_fireworks);
         group("level4StartFireParticlesParent", "IntroFire", o.intro_fire);
+        if (o.set_pieces) {
+            ObjectBuilder pieces("SetPieces");
+            for (const std::string& f : set_piece_fields()) {
+                pieces.child(ObjectBuilder(f).inactive());
+                fields[f] = ref(path / "SetPieces" / f);
+            }
+            std::vector<Path> balls;
+            for (int k = 0; k < 2; ++k) {
+                const std::string ball = numbered("Ball", k);
+                pieces.child(ObjectBuilder(ball)
+                                 .position(-50 - 3.0f * float(k), 2, 0)
+                                 .component("SphereCollider")
+                                 .component("Rigidbody", {{"mass", 5}, {"isKinematic", true}}));
+                balls.push_back(path / "SetPieces" / ball);
+            }
+            fields["balls"] = refs(balls);
+            groups.push_back(std::move(pieces));
+        }
         levels.child(level.component("LevelManager", fields).children(groups));
     }
 
@@ -97,6 +152,21 @@ inline nlohmann::json level_scene(const LevelSceneOptions& o = {}) {
 
     ObjectBuilder cars("Cars");
     std::vector<Path> car_paths;
+    Json track_fields = {
+        {"coinCollection", ref("CoinBurst")},
+        {"pauseBtn", ref("UI/HUD/PauseBtn")},
+        {"checkPointImage", ref("UI/HUD/CheckPoint")},
+        {"livesText", ref("UI/HUD/Lives/Count")},
+        {"HorizentalBarImageLives", ref("UI/HUD/Lives/Bar")},
+        {"circularBarImageLives", ref("UI/HUD/Lives/Circle")},
+    };
+    if (o.set_pieces) {
+        track_fields["spaceShipCylinderLevel25"] = ref("SetPieces/Beam");
+        track_fields["spaceShipLevel25"] = ref("SetPieces/SpaceShip");
+        track_fields["planeComponents"] = ref("SetPieces/PlaneComponents");
+        track_fields["AIplane1"] = ref("SetPieces/AIplane1");
+        track_fields["AIplane2"] = ref("SetPieces/AIplane2");
+    }
     for (int i = 0; i < o.cars; ++i) {
         cars.child(
             ObjectBuilder(numbered("Car", i))
@@ -107,8 +177,8 @@ inline nlohmann::json level_scene(const LevelSceneOptions& o = {}) {
                 .disabled_component("DollyCart", {{"speed", 5}})
                 .disabled_component("MoveWith", {{"heliPosition", ref("Heli")}})
                 .disabled_component("RotationAdjuster")
-                .component("TriggerDetector")
-                .child(ObjectBuilder("Body"))
+                .component("TriggerDetector", track_fields)
+                .child(animated("Body", {"Rotation", "SideFlip", "FwdFlip"}, false))
                 .child(ObjectBuilder("Child1"))
                 .child(ObjectBuilder("Child2"))
                 .child(animated("IntroRig", {"Ride"}, false).inactive())
@@ -128,6 +198,11 @@ inline nlohmann::json level_scene(const LevelSceneOptions& o = {}) {
         .child(label("Timer", "00:00"))
         .child(label("Speed", "0"))
         .child(game_button("PauseBtn", "_PauseGameBtn"))
+        .child(animated("CheckPoint", {"Show"}, false).inactive())
+        .child(ObjectBuilder("Lives")
+                   .child(ObjectBuilder("Count").component("Text", {{"text", "3"}}, false))
+                   .child(animated("Bar", {"Fill"}, false).inactive())
+                   .child(ObjectBuilder("Circle").inactive()))
         .child(ObjectBuilder("Controls").inactive())
         .child(button("RespawnBtn", "UI/HUD/RespawnBtn", "Respawn", "RespawnBtn")
                    .component("Respawn", {{"spawnButtonText", ref("UI/HUD/RespawnBtn/Caption")}})
@@ -261,7 +336,49 @@ inline nlohmann::json level_scene(const LevelSceneOptions& o = {}) {
                     .child(ObjectBuilder("Skip0").position(100, 1, 100).rotation(0, 45, 0))
                     .child(ObjectBuilder("Skip1").position(200, 1, 200).rotation(0, 90, 0)))
         .object(ObjectBuilder("RewardParticles").inactive())
-        .object(sound_root(o.effects_start_themselves));
+        .object(sound_root(o.effects_start_themselves))
+        .object(ObjectBuilder("CoinBurst").component("ParticleSystem", {{"playOnAwake", false}}));
+
+    if (!o.volumes.empty()) {
+        ObjectBuilder track("Track");
+        for (const LevelVolume& v : o.volumes)
+            track.child(ObjectBuilder(v.name)
+                            .tag(v.tag)
+                            .position(v.at[0], v.at[1], v.at[2])
+                            .rotation(0, v.yaw, 0)
+                            .component("BoxCollider", {{"size", v.size}, {"isTrigger", true}}));
+        scene.object(std::move(track));
+    }
+    if (o.road)
+        scene.object(ObjectBuilder("Road").component(
+            "MeshCollider",
+            {{"mesh",
+              {{"vertices", {{-200, 0, -200}, {-200, 0, 1200}, {1200, 0, 1200}, {1200, 0, -200}}},
+               {"triangles", {0, 1, 2, 0, 2, 3}}}}}));
+    if (o.set_pieces)
+        scene.object(ObjectBuilder("SetPieces")
+                         .child(ObjectBuilder("Beam").inactive())
+                         .child(ObjectBuilder("SpaceShip"))
+                         .child(ObjectBuilder("PlaneComponents").inactive())
+                         .child(ObjectBuilder("AIplane1").inactive())
+                         .child(ObjectBuilder("AIplane2").inactive())
+                         .child(animated("heli", {"Fly"}, false))
+                         .child(animated("HeliCutScene", {"Fly"}, false))
+                         .child(ObjectBuilder("Fighter")));
+    if (o.boost) {
+        scene.object(
+            ObjectBuilder("Boost")
+                .component("BoostController",
+                           {{"boostFillImage", refs({"Boost/Bar0", "Boost/Bar1"})},
+                            {"speedWarpEffect", ref("Boost/Warp")},
+                            {"initialBoostSFX", ref("Boost/Initial")},
+                            {"blentBoostSFX", ref("Boost/Blend")}})
+                .child(ObjectBuilder("Bar0").component("Image", {{"fillAmount", 1}}))
+                .child(ObjectBuilder("Bar1").component("Image", {{"fillAmount", 1}}))
+                .child(ObjectBuilder("Warp").inactive())
+                .child(ObjectBuilder("Initial").component("AudioSource", {{"clip", "Coin"}}))
+                .child(ObjectBuilder("Blend").component("AudioSource", {{"clip", "Coin"}})));
+    }
     return scene.json();
 }
 

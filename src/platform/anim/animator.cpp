@@ -30,9 +30,9 @@ template <> struct EnumNames<AnimInterpolation> {
 
 namespace {
 
-std::string check_keys(const Json& keys, AnimProperty property) {
+Status check_keys(const Json& keys, AnimProperty property) {
     if (!keys.is_array() || keys.empty())
-        return "expected a list of keys [time, value...], at least one";
+        return Error{"expected a list of keys [time, value...], at least one"};
     const bool one = property == AnimProperty::alpha;
     const bool either = property == AnimProperty::localScale;
     double last = 0;
@@ -45,98 +45,97 @@ std::string check_keys(const Json& keys, AnimProperty property) {
             const char* want = one      ? "[time, value]"
                                : either ? "[time, x, y, z] or [time, uniform]"
                                         : "[time, x, y, z]";
-            return at + "expected a key " + std::string(want) + ", got " +
-                   (k.is_array() ? "a list of " + std::to_string(n) : detail::json_kind(k));
+            return Error{at + "expected a key " + std::string(want) + ", got " +
+                         (k.is_array() ? "a list of " + std::to_string(n) : detail::json_kind(k))};
         }
-        for (const Json& x : k) {
-            std::string err = detail::check_number(x);
-            if (!err.empty()) return at + err;
-        }
+        for (const Json& x : k)
+            if (Status s = detail::check_number(x); !s) return detail::prefixed(at, std::move(s));
         const double t = k[0].get<double>();
-        if (t < 0) return at + "a key's time cannot be negative";
-        if (i > 0 && t < last) return at + "keys must be in time order";
+        if (t < 0) return Error{at + "a key's time cannot be negative"};
+        if (i > 0 && t < last) return Error{at + "keys must be in time order"};
         last = t;
     }
-    return "";
+    return {};
 }
 
-std::string check_curve(const Json& v, const CheckContext& ctx) {
+Status check_curve(const Json& v, const CheckContext& ctx) {
     if (!v.is_object())
-        return "expected a curve {\"path\", \"property\", \"keys\"}, got " + detail::json_kind(v);
+        return Error{"expected a curve {\"path\", \"property\", \"keys\"}, got " +
+                     detail::json_kind(v)};
     for (auto& [k, _] : v.items())
         if (k != "path" && k != "property" && k != "interpolation" && k != "keys")
-            return "unknown key \"" + k + "\"";
-    if (v.contains("path") && !v["path"].is_string()) return "\"path\": expected a text";
-    if (!v.contains("property")) return "a curve needs a \"property\"";
-    if (std::string err = EnumCodec<AnimProperty>::check(v["property"], ctx); !err.empty())
-        return "\"property\": " + err;
+            return Error{"unknown key \"" + k + "\""};
+    if (v.contains("path") && !v["path"].is_string()) return Error{"\"path\": expected a text"};
+    if (!v.contains("property")) return Error{"a curve needs a \"property\""};
+    if (Status s = EnumCodec<AnimProperty>::check(v["property"], ctx); !s)
+        return detail::prefixed("\"property\": ", std::move(s));
     if (v.contains("interpolation"))
-        if (std::string err = EnumCodec<AnimInterpolation>::check(v["interpolation"], ctx);
-            !err.empty())
-            return "\"interpolation\": " + err;
-    if (!v.contains("keys")) return "a curve needs \"keys\"";
-    if (std::string err = check_keys(v["keys"], EnumCodec<AnimProperty>::parse(v["property"]));
-        !err.empty())
-        return "\"keys\": " + err;
-    return "";
+        if (Status s = EnumCodec<AnimInterpolation>::check(v["interpolation"], ctx); !s)
+            return detail::prefixed("\"interpolation\": ", std::move(s));
+    if (!v.contains("keys")) return Error{"a curve needs \"keys\""};
+    if (Status s = check_keys(v["keys"], EnumCodec<AnimProperty>::parse(v["property"])); !s)
+        return detail::prefixed("\"keys\": ", std::move(s));
+    return {};
 }
 
-std::string check_event(const Json& v, const CheckContext& ctx) {
+Status check_event(const Json& v, const CheckContext& ctx) {
     if (!v.is_object())
-        return "expected an event {\"time\", \"call\"}, got " + detail::json_kind(v);
+        return Error{"expected an event {\"time\", \"call\"}, got " + detail::json_kind(v)};
     for (auto& [k, _] : v.items())
-        if (k != "time" && k != "call") return "unknown key \"" + k + "\"";
+        if (k != "time" && k != "call") return Error{"unknown key \"" + k + "\""};
     if (!v.contains("time") || !v.contains("call"))
-        return "an event needs a \"time\" and a \"call\"";
-    if (std::string err = detail::check_number(v["time"]); !err.empty()) return "\"time\": " + err;
-    if (v["time"].get<double>() < 0) return "\"time\": cannot be negative";
-    if (std::string err = detail::check_binding(v["call"], ctx); !err.empty())
-        return "\"call\": " + err;
-    return "";
+        return Error{"an event needs a \"time\" and a \"call\""};
+    if (Status s = detail::check_number(v["time"]); !s)
+        return detail::prefixed("\"time\": ", std::move(s));
+    if (v["time"].get<double>() < 0) return Error{"\"time\": cannot be negative"};
+    if (Status s = detail::check_binding(v["call"], ctx); !s)
+        return detail::prefixed("\"call\": ", std::move(s));
+    return {};
 }
 
 template <typename Check>
-std::string check_list(const Json& v, const char* key, Check check, const CheckContext& ctx) {
+Status check_list(const Json& v, const char* key, Check check, const CheckContext& ctx) {
     if (!v.is_array())
-        return std::string("\"") + key + "\": expected a list, got " + detail::json_kind(v);
+        return Error{std::string("\"") + key + "\": expected a list, got " + detail::json_kind(v)};
     for (size_t i = 0; i < v.size(); ++i)
-        if (std::string err = check(v[i], ctx); !err.empty())
-            return std::string("\"") + key + "\": [" + std::to_string(i) + "]: " + err;
-    return "";
+        if (Status s = check(v[i], ctx); !s)
+            return detail::prefixed(std::string("\"") + key + "\": [" + std::to_string(i) + "]: ",
+                                    std::move(s));
+    return {};
 }
 
 } // namespace
 
 template <> struct FieldCodec<AnimState> {
     static constexpr const char* kind = "a state {\"name\", \"curves\", ...}";
-    static std::string check(const Json& v, const CheckContext& ctx) {
+    static Status check(const Json& v, const CheckContext& ctx) {
         if (!v.is_object())
-            return std::string("expected ") + kind + ", got " + detail::json_kind(v);
+            return Error{std::string("expected ") + kind + ", got " + detail::json_kind(v)};
         if (!v.contains("name") || !v["name"].is_string() ||
             v["name"].get_ref<const std::string&>().empty())
-            return "a state needs a \"name\" text";
+            return Error{"a state needs a \"name\" text"};
         const std::string where = "state '" + v["name"].get<std::string>() + "': ";
         for (auto& [k, e] : v.items()) {
-            std::string err;
+            Status err;
             if (k == "name") continue;
             if (k == "length" || k == "speed") {
                 err = detail::check_number(e);
-                if (err.empty() && e.get<double>() < 0) err = "cannot be negative";
-                if (!err.empty()) err = "\"" + k + "\": " + err;
+                if (err && e.get<double>() < 0) err = Error{"cannot be negative"};
+                err = detail::prefixed("\"" + k + "\": ", std::move(err));
             } else if (k == "loop") {
-                if (!e.is_boolean()) err = "\"loop\": expected true or false";
+                if (!e.is_boolean()) err = Error{"\"loop\": expected true or false"};
             } else if (k == "next") {
-                if (!e.is_string()) err = "\"next\": expected a state's name";
+                if (!e.is_string()) err = Error{"\"next\": expected a state's name"};
             } else if (k == "curves") {
                 err = check_list(e, "curves", check_curve, ctx);
             } else if (k == "events") {
                 err = check_list(e, "events", check_event, ctx);
             } else {
-                err = "unknown key \"" + k + "\"";
+                err = Error{"unknown key \"" + k + "\""};
             }
-            if (!err.empty()) return where + err;
+            if (!err) return detail::prefixed(where, std::move(err));
         }
-        return "";
+        return {};
     }
     static void assign(AnimState& s, const Json& v, const BindContext& ctx) {
         s = {};
@@ -192,22 +191,22 @@ template <> struct FieldCodec<AnimState> {
 // The whole list, so that names are unique and `next` names a state of the same animator.
 template <> struct FieldCodec<std::vector<AnimState>> {
     static constexpr const char* kind = "a list of states";
-    static std::string check(const Json& v, const CheckContext& ctx) {
-        if (!v.is_array()) return "expected a list of states, got " + detail::json_kind(v);
+    static Status check(const Json& v, const CheckContext& ctx) {
+        if (!v.is_array()) return Error{"expected a list of states, got " + detail::json_kind(v)};
         std::set<std::string> names;
         for (size_t i = 0; i < v.size(); ++i) {
-            if (std::string err = FieldCodec<AnimState>::check(v[i], ctx); !err.empty())
-                return "[" + std::to_string(i) + "]: " + err;
+            if (Status s = FieldCodec<AnimState>::check(v[i], ctx); !s)
+                return detail::prefixed("[" + std::to_string(i) + "]: ", std::move(s));
             if (!names.insert(v[i]["name"].get<std::string>()).second)
-                return "[" + std::to_string(i) + "]: two states are named '" +
-                       v[i]["name"].get<std::string>() + "'";
+                return Error{"[" + std::to_string(i) + "]: two states are named '" +
+                             v[i]["name"].get<std::string>() + "'"};
         }
         for (size_t i = 0; i < v.size(); ++i)
             if (v[i].contains("next") && !v[i]["next"].get_ref<const std::string&>().empty() &&
                 !names.count(v[i]["next"].get<std::string>()))
-                return "[" + std::to_string(i) + "]: \"next\": no state named '" +
-                       v[i]["next"].get<std::string>() + "'";
-        return "";
+                return Error{"[" + std::to_string(i) + "]: \"next\": no state named '" +
+                             v[i]["next"].get<std::string>() + "'"};
+        return {};
     }
     static void assign(std::vector<AnimState>& f, const Json& v, const BindContext& ctx) {
         f.assign(v.size(), AnimState{});

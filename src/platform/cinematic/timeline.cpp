@@ -14,21 +14,21 @@ namespace {
 constexpr const char* action_keys[] = {"activate", "deactivate", "enable",
                                        "disable",  "play",       "call"};
 
-std::string check_component_target(const Json& v, const CheckContext& ctx) {
+Status check_component_target(const Json& v, const CheckContext& ctx) {
     if (!v.is_object() || !v.contains("target") || !v.contains("component") || v.size() != 2 ||
         !v["component"].is_string())
-        return "expected {\"target\": object path, \"component\": type}";
+        return Error{"expected {\"target\": object path, \"component\": type}"};
     const TypeInfo* type = TypeRegistry::global().find(v["component"].get<std::string>());
-    if (!type) return "unknown component type '" + v["component"].get<std::string>() + "'";
-    if (v["target"].is_null()) return "a target object path is needed";
+    if (!type) return Error{"unknown component type '" + v["component"].get<std::string>() + "'"};
+    if (v["target"].is_null()) return Error{"a target object path is needed"};
     return detail::check_object_path(v["target"], ctx, type);
 }
 
-std::string check_play(const Json& v, const CheckContext& ctx) {
+Status check_play(const Json& v, const CheckContext& ctx) {
     if (!v.is_object() || !v.contains("target") || !v.contains("state") || v.size() != 2 ||
         !v["state"].is_string())
-        return "expected {\"target\": object path, \"state\": name}";
-    if (v["target"].is_null()) return "a target object path is needed";
+        return Error{"expected {\"target\": object path, \"state\": name}"};
+    if (v["target"].is_null()) return Error{"a target object path is needed"};
     return detail::check_object_path(v["target"], ctx, &type_of<Animator>());
 }
 } // namespace
@@ -37,41 +37,41 @@ template <> struct FieldCodec<TimelineAction> {
     static constexpr const char* kind =
         "an action {\"time\", and one of \"activate\", \"deactivate\", "
         "\"enable\", \"disable\", \"play\", \"call\"}";
-    static std::string check(const Json& v, const CheckContext& ctx) {
+    static Status check(const Json& v, const CheckContext& ctx) {
         if (!v.is_object())
-            return std::string("expected ") + kind + ", got " + detail::json_kind(v);
+            return Error{std::string("expected ") + kind + ", got " + detail::json_kind(v)};
         std::string what;
         for (auto& [k, e] : v.items()) {
             if (k == "time") {
-                if (std::string err = detail::check_number(e); !err.empty())
-                    return "\"time\": " + err;
-                if (e.get<double>() < 0) return "\"time\": cannot be negative";
+                if (Status s = detail::check_number(e); !s)
+                    return detail::prefixed("\"time\": ", std::move(s));
+                if (e.get<double>() < 0) return Error{"\"time\": cannot be negative"};
                 continue;
             }
             if (std::find(std::begin(action_keys), std::end(action_keys), k) ==
                 std::end(action_keys))
-                return "unknown key \"" + k + "\"";
+                return Error{"unknown key \"" + k + "\""};
             if (!what.empty())
-                return "one action at a time: both \"" + what + "\" and \"" + k + "\"";
+                return Error{"one action at a time: both \"" + what + "\" and \"" + k + "\""};
             what = k;
-            std::string err;
+            Status checked;
             if (k == "activate" || k == "deactivate") {
-                err = e.is_null() ? "a target object path is needed"
-                                  : detail::check_object_path(e, ctx, nullptr);
+                checked = e.is_null() ? Status(Error{"a target object path is needed"})
+                                      : detail::check_object_path(e, ctx, nullptr);
             } else if (k == "enable" || k == "disable") {
-                err = check_component_target(e, ctx);
+                checked = check_component_target(e, ctx);
             } else if (k == "play") {
-                err = check_play(e, ctx);
+                checked = check_play(e, ctx);
             } else {
-                err = detail::check_binding(e, ctx);
+                checked = detail::check_binding(e, ctx);
             }
-            if (!err.empty()) return "\"" + k + "\": " + err;
+            if (!checked) return detail::prefixed("\"" + k + "\": ", std::move(checked));
         }
-        if (!v.contains("time")) return "an action needs a \"time\"";
+        if (!v.contains("time")) return Error{"an action needs a \"time\""};
         if (what.empty())
-            return "an action needs one of \"activate\", \"deactivate\", \"enable\", \"disable\", "
-                   "\"play\", \"call\"";
-        return "";
+            return Error{"an action needs one of \"activate\", \"deactivate\", \"enable\", "
+                         "\"disable\", \"play\", \"call\""};
+        return {};
     }
     static void assign(TimelineAction& a, const Json& v, const BindContext& ctx) {
         a = {};

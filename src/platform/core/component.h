@@ -17,8 +17,13 @@
 #include "platform/core/sequence.h"
 #include "platform/core/type_info.h"
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 namespace sky {
 
@@ -95,5 +100,69 @@ private:
     bool enable_called_ = false; ///< on_enable ran and on_disable has not yet
     bool dying_ = false;
 };
+
+namespace detail {
+
+/// For one type looked for, what dynamic_cast gives for each component class met so far: the
+/// offset from the Component to that part of it, or `none`. Filled as classes are met; safe to
+/// read while another thread adds to it.
+class CastCache {
+public:
+    static constexpr std::ptrdiff_t none = PTRDIFF_MIN;
+    /// True when `cls` has been met; its offset is then in `offset`.
+    bool find(const std::type_info* cls, std::ptrdiff_t& offset) const {
+        const int used = used_.load(std::memory_order_acquire);
+        const int n = used < capacity ? used : capacity;
+        for (int i = 0; i < n; ++i)
+            if (slots_[i].cls.load(std::memory_order_acquire) == cls) {
+                offset = slots_[i].offset;
+                return true;
+            }
+        return false;
+    }
+    void add(const std::type_info* cls, std::ptrdiff_t offset) {
+        if (used_.load(std::memory_order_relaxed) >= capacity) return; // full: the caller casts
+        const int i = used_.fetch_add(1, std::memory_order_acq_rel);
+        if (i >= capacity) return;
+        slots_[i].offset = offset;
+        slots_[i].cls.store(cls, std::memory_order_release);
+    }
+
+private:
+    static constexpr int capacity = 64;
+    struct Slot {
+        std::atomic<const std::type_info*> cls{nullptr};
+        std::ptrdiff_t offset = 0;
+    };
+    Slot slots_[capacity];
+    std::atomic<int> used_{0};
+};
+
+} // namespace detail
+
+/// `c` as a T (a component class, a base of some or an interface), or nullptr: what
+/// dynamic_cast<T*> gives, but after the first time for each component class it is a compare of
+/// the class's type_info address, so lookups on the frame path walk no class hierarchy and
+/// compare no type names.
+template <typename T> T* component_cast(Component* c) {
+    using U = std::remove_cv_t<T>;
+    if (!c) return nullptr;
+    const std::type_info* cls = &typeid(*c);
+    if constexpr (std::is_base_of_v<Component, U>)
+        if (cls == &typeid(U)) return static_cast<U*>(c);
+    static constinit detail::CastCache cache;
+    std::ptrdiff_t offset = 0;
+    if (!cache.find(cls, offset)) {
+        U* p = dynamic_cast<U*>(c);
+        offset = p ? reinterpret_cast<char*>(p) - reinterpret_cast<char*>(c) : cache.none;
+        cache.add(cls, offset);
+    }
+    return offset == cache.none ? nullptr
+                                : reinterpret_cast<U*>(reinterpret_cast<char*>(c) + offset);
+}
+
+template <typename T> const T* component_cast(const Component* c) {
+    return component_cast<T>(const_cast<Component*>(c));
+}
 
 } // namespace sky

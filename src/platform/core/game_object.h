@@ -127,14 +127,14 @@ private:
 
 template <typename T> T* GameObject::get_component() const {
     for (auto& c : components_)
-        if (auto* p = dynamic_cast<T*>(c.get())) return p;
+        if (auto* p = component_cast<T>(c.get())) return p;
     return nullptr;
 }
 
 template <typename T> std::vector<T*> GameObject::get_components() const {
     std::vector<T*> out;
     for (auto& c : components_)
-        if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+        if (auto* p = component_cast<T>(c.get())) out.push_back(p);
     return out;
 }
 
@@ -144,7 +144,7 @@ std::vector<T*> GameObject::get_components_in_children(bool include_inactive) co
     collect_components(nullptr, include_inactive, all);
     std::vector<T*> out;
     for (auto* c : all)
-        if (auto* p = dynamic_cast<T*>(c)) out.push_back(p);
+        if (auto* p = component_cast<T>(c)) out.push_back(p);
     return out;
 }
 

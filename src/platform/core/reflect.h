@@ -36,13 +36,16 @@ std::string object_path(const GameObject& obj);
 template <typename T, typename Enable = void> struct FieldCodec;
 
 namespace detail {
-std::string check_number(const Json& v);
-std::string check_int(const Json& v);
-std::string check_floats(const Json& v, size_t n);
-std::string check_color(const Json& v);
-std::string check_rotation(const Json& v);
-std::string check_object_path(const Json& v, const CheckContext& ctx, const TypeInfo* component);
-std::string check_binding(const Json& v, const CheckContext& ctx);
+// The checks of a value read from a file or a command: success, or what is wrong with it.
+Status check_number(const Json& v);
+Status check_int(const Json& v);
+Status check_floats(const Json& v, size_t n);
+Status check_color(const Json& v);
+Status check_rotation(const Json& v);
+Status check_object_path(const Json& v, const CheckContext& ctx, const TypeInfo* component);
+Status check_binding(const Json& v, const CheckContext& ctx);
+/// `s` with `prefix` before its message ("[2]: ", "\"time\": "); a success stays one.
+Status prefixed(const std::string& prefix, Status s);
 Color read_color(const Json& v);
 Quat read_rotation(const Json& v);
 Binding read_binding(const Json& v, const BindContext& ctx);
@@ -58,8 +61,9 @@ template <typename T> inline constexpr bool is_vector<std::vector<T>> = true;
 
 template <> struct FieldCodec<bool> {
     static constexpr const char* kind = "true or false";
-    static std::string check(const Json& v, const CheckContext&) {
-        return v.is_boolean() ? "" : "expected true or false, got " + detail::json_kind(v);
+    static Status check(const Json& v, const CheckContext&) {
+        if (v.is_boolean()) return {};
+        return Error{"expected true or false, got " + detail::json_kind(v)};
     }
     static void assign(bool& f, const Json& v, const BindContext&) { f = v.get<bool>(); }
     static Json dump(const bool& f) { return f; }
@@ -67,7 +71,7 @@ template <> struct FieldCodec<bool> {
 
 template <> struct FieldCodec<int> {
     static constexpr const char* kind = "a whole number";
-    static std::string check(const Json& v, const CheckContext&) { return detail::check_int(v); }
+    static Status check(const Json& v, const CheckContext&) { return detail::check_int(v); }
     static void assign(int& f, const Json& v, const BindContext&) {
         f = static_cast<int>(v.get<double>());
     }
@@ -76,7 +80,7 @@ template <> struct FieldCodec<int> {
 
 template <typename F> struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
     static constexpr const char* kind = "a number";
-    static std::string check(const Json& v, const CheckContext&) { return detail::check_number(v); }
+    static Status check(const Json& v, const CheckContext&) { return detail::check_number(v); }
     static void assign(F& f, const Json& v, const BindContext&) {
         f = static_cast<F>(v.get<double>());
     }
@@ -85,8 +89,9 @@ template <typename F> struct FieldCodec<F, std::enable_if_t<std::is_floating_poi
 
 template <> struct FieldCodec<std::string> {
     static constexpr const char* kind = "a text";
-    static std::string check(const Json& v, const CheckContext&) {
-        return v.is_string() ? "" : "expected a text, got " + detail::json_kind(v);
+    static Status check(const Json& v, const CheckContext&) {
+        if (v.is_string()) return {};
+        return Error{"expected a text, got " + detail::json_kind(v)};
     }
     static void assign(std::string& f, const Json& v, const BindContext&) {
         f = v.get<std::string>();
@@ -96,9 +101,7 @@ template <> struct FieldCodec<std::string> {
 
 template <int N> struct VecCodec {
     using V = glm::vec<N, float, glm::defaultp>;
-    static std::string check(const Json& v, const CheckContext&) {
-        return detail::check_floats(v, N);
-    }
+    static Status check(const Json& v, const CheckContext&) { return detail::check_floats(v, N); }
     static void assign(V& f, const Json& v, const BindContext&) {
         for (int i = 0; i < N; ++i)
             f[i] = v[i].get<float>();
@@ -120,16 +123,14 @@ template <> struct FieldCodec<Vec4> : VecCodec<4> {
 
 template <> struct FieldCodec<Quat> {
     static constexpr const char* kind = "Euler degrees [x, y, z] or a quaternion [x, y, z, w]";
-    static std::string check(const Json& v, const CheckContext&) {
-        return detail::check_rotation(v);
-    }
+    static Status check(const Json& v, const CheckContext&) { return detail::check_rotation(v); }
     static void assign(Quat& f, const Json& v, const BindContext&) { f = detail::read_rotation(v); }
     static Json dump(const Quat& q) { return Json::array({q.x, q.y, q.z, q.w}); }
 };
 
 template <> struct FieldCodec<Color> {
     static constexpr const char* kind = "a colour [r, g, b(, a)] or \"#rrggbb(aa)\"";
-    static std::string check(const Json& v, const CheckContext&) { return detail::check_color(v); }
+    static Status check(const Json& v, const CheckContext&) { return detail::check_color(v); }
     static void assign(Color& f, const Json& v, const BindContext&) { f = detail::read_color(v); }
     static Json dump(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
 };
@@ -142,7 +143,7 @@ template <typename T> struct FieldCodec<Ref<T>> {
         else
             return &type_of<T>();
     }
-    static std::string check(const Json& v, const CheckContext& ctx) {
+    static Status check(const Json& v, const CheckContext& ctx) {
         return detail::check_object_path(v, ctx, component_type());
     }
     static void assign(Ref<T>& f, const Json& v, const BindContext& ctx) {
@@ -169,7 +170,7 @@ template <typename T> struct FieldCodec<Ref<T>> {
 
 template <> struct FieldCodec<Binding> {
     static constexpr const char* kind = "a binding {\"target\", \"component\", \"op\", \"arg\"}";
-    static std::string check(const Json& v, const CheckContext& ctx) {
+    static Status check(const Json& v, const CheckContext& ctx) {
         return detail::check_binding(v, ctx);
     }
     static void assign(Binding& f, const Json& v, const BindContext& ctx) {
@@ -180,13 +181,13 @@ template <> struct FieldCodec<Binding> {
 
 template <> struct FieldCodec<TemplateRef> {
     static constexpr const char* kind = "the name of a template of this file, or null";
-    static std::string check(const Json& v, const CheckContext& ctx) {
-        if (v.is_null()) return "";
+    static Status check(const Json& v, const CheckContext& ctx) {
+        if (v.is_null()) return {};
         if (!v.is_string())
-            return std::string("expected ") + kind + ", got " + detail::json_kind(v);
+            return Error{std::string("expected ") + kind + ", got " + detail::json_kind(v)};
         if (!ctx.template_exists(v.get<std::string>()))
-            return "no template named '" + v.get<std::string>() + "' in this file";
-        return "";
+            return Error{"no template named '" + v.get<std::string>() + "' in this file"};
+        return {};
     }
     static void assign(TemplateRef& f, const Json& v, const BindContext& ctx) {
         f.t = v.is_string() ? ctx.find_template(v.get<std::string>()) : nullptr;
@@ -196,13 +197,12 @@ template <> struct FieldCodec<TemplateRef> {
 
 template <typename E> struct FieldCodec<std::vector<E>> {
     static constexpr const char* kind = "a list";
-    static std::string check(const Json& v, const CheckContext& ctx) {
-        if (!v.is_array()) return "expected a list, got " + detail::json_kind(v);
-        for (size_t i = 0; i < v.size(); ++i) {
-            std::string e = FieldCodec<E>::check(v[i], ctx);
-            if (!e.empty()) return "[" + std::to_string(i) + "]: " + e;
-        }
-        return "";
+    static Status check(const Json& v, const CheckContext& ctx) {
+        if (!v.is_array()) return Error{"expected a list, got " + detail::json_kind(v)};
+        for (size_t i = 0; i < v.size(); ++i)
+            if (Status s = FieldCodec<E>::check(v[i], ctx); !s)
+                return detail::prefixed("[" + std::to_string(i) + "]: ", std::move(s));
+        return {};
     }
     static void assign(std::vector<E>& f, const Json& v, const BindContext& ctx) {
         f.clear();
@@ -221,8 +221,9 @@ template <typename E> struct FieldCodec<std::vector<E>> {
 /// A value that may not be there yet: null in a file or a dump while it is empty.
 template <typename T> struct FieldCodec<std::optional<T>> {
     static constexpr const char* kind = FieldCodec<T>::kind;
-    static std::string check(const Json& v, const CheckContext& ctx) {
-        return v.is_null() ? "" : FieldCodec<T>::check(v, ctx);
+    static Status check(const Json& v, const CheckContext& ctx) {
+        if (v.is_null()) return {};
+        return FieldCodec<T>::check(v, ctx);
     }
     static void assign(std::optional<T>& f, const Json& v, const BindContext& ctx) {
         if (v.is_null()) {
@@ -247,11 +248,7 @@ public:
         FieldInfo f;
         f.name = std::move(name);
         f.kind = Codec::kind;
-        f.check = [](const Json& v, const CheckContext& ctx) -> Status {
-            std::string wrong = Codec::check(v, ctx);
-            if (wrong.empty()) return {};
-            return Error{std::move(wrong)};
-        };
+        f.check = [](const Json& v, const CheckContext& ctx) { return Codec::check(v, ctx); };
         f.assign = [member](Component& c, const Json& v, const BindContext& ctx) {
             Codec::assign(static_cast<T&>(c).*member, v, ctx);
         };

@@ -33,36 +33,41 @@ std::string json_kind(const Json& v) {
     }
 }
 
-std::string check_number(const Json& v) {
-    if (!v.is_number()) return "expected a number, got " + json_kind(v);
-    const double d = v.get<double>();
-    if (!(d >= -FLT_MAX && d <= FLT_MAX)) return "number out of range";
-    return "";
+Status prefixed(const std::string& prefix, Status s) {
+    if (s) return s;
+    return Error{prefix + s.error().message};
 }
 
-std::string check_int(const Json& v) {
-    if (!v.is_number()) return "expected a whole number, got " + json_kind(v);
+Status check_number(const Json& v) {
+    if (!v.is_number()) return Error{"expected a number, got " + json_kind(v)};
+    const double d = v.get<double>();
+    if (!(d >= -FLT_MAX && d <= FLT_MAX)) return Error{"number out of range"};
+    return {};
+}
+
+Status check_int(const Json& v) {
+    if (!v.is_number()) return Error{"expected a whole number, got " + json_kind(v)};
     const double d = v.get<double>();
     if (v.is_number_float() && std::floor(d) != d)
-        return "expected a whole number, got " + v.dump();
-    if (v.is_number_unsigned() && v.get<uint64_t>() > 2147483647u) return "number out of range";
-    if (!(d >= -2147483648.0 && d <= 2147483647.0)) return "number out of range";
-    return "";
+        return Error{"expected a whole number, got " + v.dump()};
+    if (v.is_number_unsigned() && v.get<uint64_t>() > 2147483647u)
+        return Error{"number out of range"};
+    if (!(d >= -2147483648.0 && d <= 2147483647.0)) return Error{"number out of range"};
+    return {};
 }
 
-std::string check_floats(const Json& v, size_t n) {
+Status check_floats(const Json& v, size_t n) {
     if (!v.is_array() || v.size() != n)
-        return "expected a list of " + std::to_string(n) + " numbers, got " + json_kind(v);
-    for (const Json& e : v) {
-        std::string err = check_number(e);
-        if (!err.empty()) return err;
-    }
-    return "";
+        return Error{"expected a list of " + std::to_string(n) + " numbers, got " + json_kind(v)};
+    for (const Json& e : v)
+        if (Status s = check_number(e); !s) return s;
+    return {};
 }
 
-std::string check_rotation(const Json& v) {
+Status check_rotation(const Json& v) {
     if (v.is_array() && (v.size() == 3 || v.size() == 4)) return check_floats(v, v.size());
-    return "expected Euler degrees [x, y, z] or a quaternion [x, y, z, w], got " + json_kind(v);
+    return Error{"expected Euler degrees [x, y, z] or a quaternion [x, y, z, w], got " +
+                 json_kind(v)};
 }
 
 Quat read_rotation(const Json& v) {
@@ -81,25 +86,25 @@ int hex_digit(char c) {
 }
 } // namespace
 
-std::string check_color(const Json& v) {
+Status check_color(const Json& v) {
     if (v.is_string()) {
         const std::string& s = v.get_ref<const std::string&>();
         if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
             bool ok = true;
             for (size_t i = 1; i < s.size(); ++i)
                 ok = ok && hex_digit(s[i]) >= 0;
-            if (ok) return "";
+            if (ok) return {};
         }
-        return "expected a colour \"#rrggbb\" or \"#rrggbbaa\", got \"" + s + "\"";
+        return Error{"expected a colour \"#rrggbb\" or \"#rrggbbaa\", got \"" + s + "\""};
     }
     if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
-        std::string err = check_floats(v, v.size());
-        if (!err.empty()) return err;
+        if (Status s = check_floats(v, v.size()); !s) return s;
         for (const Json& e : v)
-            if (e.get<double>() < 0 || e.get<double>() > 1) return "colour channels go from 0 to 1";
-        return "";
+            if (e.get<double>() < 0 || e.get<double>() > 1)
+                return Error{"colour channels go from 0 to 1"};
+        return {};
     }
-    return "expected a colour [r, g, b(, a)] or \"#rrggbb(aa)\", got " + json_kind(v);
+    return Error{"expected a colour [r, g, b(, a)] or \"#rrggbb(aa)\", got " + json_kind(v)};
 }
 
 Color read_color(const Json& v) {
@@ -112,53 +117,59 @@ Color read_color(const Json& v) {
             v.size() == 4 ? v[3].get<float>() : 1.0f};
 }
 
-std::string check_object_path(const Json& v, const CheckContext& ctx, const TypeInfo* component) {
-    if (v.is_null()) return "";
-    if (!v.is_string()) return "expected an object path or null, got " + json_kind(v);
+Status check_object_path(const Json& v, const CheckContext& ctx, const TypeInfo* component) {
+    if (v.is_null()) return {};
+    if (!v.is_string()) return Error{"expected an object path or null, got " + json_kind(v)};
     const std::string& path = v.get_ref<const std::string&>();
-    if (!ctx.object_exists(path)) return "no object at path '" + path + "'";
+    if (!ctx.object_exists(path)) return Error{"no object at path '" + path + "'"};
     if (component && component->name != "Transform" && !ctx.object_has_component(path, *component))
-        return "object '" + path + "' has no " + component->name + " component";
-    return "";
+        return Error{"object '" + path + "' has no " + component->name + " component"};
+    return {};
 }
 
-std::string check_binding(const Json& v, const CheckContext& ctx) {
+Status check_binding(const Json& v, const CheckContext& ctx) {
     if (!v.is_object())
-        return "expected a binding {\"target\", \"component\", \"op\", \"arg\"}, got " +
-               json_kind(v);
+        return Error{"expected a binding {\"target\", \"component\", \"op\", \"arg\"}, got " +
+                     json_kind(v)};
     for (auto& [k, _] : v.items())
         if (k != "target" && k != "component" && k != "op" && k != "arg")
-            return "unknown key '" + k + "' in a binding";
+            return Error{"unknown key '" + k + "' in a binding"};
     if (!v.contains("target") || !v["target"].is_string())
-        return "a binding needs a \"target\" object path";
+        return Error{"a binding needs a \"target\" object path"};
     if (!v.contains("component") || !v["component"].is_string())
-        return "a binding needs a \"component\" type";
-    if (!v.contains("op") || !v["op"].is_string()) return "a binding needs an \"op\" name";
+        return Error{"a binding needs a \"component\" type"};
+    if (!v.contains("op") || !v["op"].is_string()) return Error{"a binding needs an \"op\" name"};
     const TypeInfo* type = TypeRegistry::global().find(v["component"].get<std::string>());
     if (!type)
-        return "unknown component type '" + v["component"].get<std::string>() + "' in a binding";
-    std::string err = check_object_path(v["target"], ctx, type);
-    if (!err.empty()) return err;
+        return Error{"unknown component type '" + v["component"].get<std::string>() +
+                     "' in a binding"};
+    if (Status s = check_object_path(v["target"], ctx, type); !s) return s;
     const OpInfo* op = type->find_op(v["op"].get<std::string>());
     if (!op)
-        return "component " + type->name + " has no operation '" + v["op"].get<std::string>() + "'";
+        return Error{"component " + type->name + " has no operation '" +
+                     v["op"].get<std::string>() + "'"};
     const bool has_arg = v.contains("arg") && !v["arg"].is_null();
     const Json arg = has_arg ? v["arg"] : Json();
     switch (op->arg) {
     case ArgKind::none:
-        if (has_arg) return "operation " + type->name + "." + op->name + " takes no argument";
-        return "";
+        if (has_arg)
+            return Error{"operation " + type->name + "." + op->name + " takes no argument"};
+        return {};
     case ArgKind::integer:
-        return has_arg ? check_int(arg) : "operation " + op->name + " needs a whole-number \"arg\"";
+        if (!has_arg) return Error{"operation " + op->name + " needs a whole-number \"arg\""};
+        return check_int(arg);
     case ArgKind::real:
-        return has_arg ? check_number(arg) : "operation " + op->name + " needs a number \"arg\"";
+        if (!has_arg) return Error{"operation " + op->name + " needs a number \"arg\""};
+        return check_number(arg);
     case ArgKind::text:
-        if (!has_arg || !arg.is_string()) return "operation " + op->name + " needs a text \"arg\"";
-        return "";
+        if (!has_arg || !arg.is_string())
+            return Error{"operation " + op->name + " needs a text \"arg\""};
+        return {};
     case ArgKind::object:
-        return has_arg ? check_object_path(arg, ctx, nullptr) : "";
+        if (!has_arg) return {};
+        return check_object_path(arg, ctx, nullptr);
     }
-    return "";
+    return {};
 }
 
 Binding read_binding(const Json& v, const BindContext& ctx) {
@@ -361,8 +372,8 @@ public:
         for (auto& item : j.items()) {
             const std::string& key = item.key();
             Json& v = item.value();
-            auto field_error = [&](const std::string& e) {
-                if (!e.empty()) fail(where, "\"" + key + "\": " + e);
+            auto field_error = [&](const Status& checked) {
+                if (!checked) fail(where, "\"" + key + "\": " + checked.error().message);
             };
             if (key == "name") continue;
             if (key == "tag") {

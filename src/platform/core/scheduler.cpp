@@ -26,6 +26,10 @@ void SequenceRunner::suspend(WaitKind kind, double seconds, std::coroutine_handl
     }
 }
 
+Component* SequenceRunner::live_owner() const {
+    return owner.get();
+}
+
 Scheduler::~Scheduler() {
     clear();
 }
@@ -65,6 +69,10 @@ uint64_t Scheduler::start(Component& owner, Sequence seq, std::string name) {
 
 void Scheduler::resume(SequenceRunner& r) {
     const uint64_t id = r.id;
+    if (!r.owner) { // destroyed without its sequences being dropped: nothing of it may run
+        erase(id);
+        return;
+    }
     r.wait = WaitKind::none;
     r.resuming = true;
     r.current.resume();
@@ -78,14 +86,15 @@ void Scheduler::finish_if_done(uint64_t id) {
     SequenceRunner& r = *it->second;
     if (r.root.done()) {
         if (auto err = r.root.handle().promise().error) {
-            report_exception(err, r.owner, "sequence '" + r.name + "'");
+            report_exception(err, r.owner.get(), "sequence '" + r.name + "'");
         }
         runners_.erase(it);
     } else if (r.stop_requested) {
         runners_.erase(it);
     } else if (r.wait == WaitKind::none) {
+        const Component* owner = r.owner.get();
         log::error("sequence '{}' of {} suspended on something that is not a wait; stopped", r.name,
-                   r.owner->describe());
+                   owner ? owner->describe() : "a destroyed component");
         runners_.erase(it);
     }
 }
@@ -107,7 +116,8 @@ void Scheduler::stop(uint64_t id) {
 void Scheduler::stop(const Component& owner, std::string_view name) {
     std::vector<uint64_t> ids;
     for (auto& [id, r] : runners_)
-        if (r->owner == &owner && (name.empty() || r->name == name)) ids.push_back(id);
+        if (r->owner.handle() == owner.handle() && (name.empty() || r->name == name))
+            ids.push_back(id);
     for (uint64_t id : ids)
         erase(id);
 }
@@ -115,24 +125,30 @@ void Scheduler::stop(const Component& owner, std::string_view name) {
 size_t Scheduler::count(const Component& owner, std::string_view name) const {
     size_t n = 0;
     for (auto& [id, r] : runners_)
-        if (r->owner == &owner && !r->stop_requested && (name.empty() || r->name == name)) ++n;
+        if (r->owner.handle() == owner.handle() && !r->stop_requested &&
+            (name.empty() || r->name == name))
+            ++n;
     return n;
 }
 
 void Scheduler::invoke(Component& owner, std::string op, double delay) {
-    calls_.push_back({next_id_++, owner.handle(), &owner, std::move(op),
+    calls_.push_back({next_id_++, owner.handle(), std::move(op),
                       clock_.game_time + std::max(0.0, delay), clock_.frame});
+}
+
+const Component* Scheduler::component_at(Handle h) {
+    return static_cast<const Component*>(Object::resolve(h));
 }
 
 void Scheduler::cancel(const Component& owner, std::string_view op) {
     std::erase_if(calls_, [&](const DelayedCall& c) {
-        return c.owner == &owner && (op.empty() || c.op == op);
+        return c.target == owner.handle() && (op.empty() || c.op == op);
     });
 }
 
 bool Scheduler::invoking(const Component& owner, std::string_view op) const {
     return std::any_of(calls_.begin(), calls_.end(), [&](const DelayedCall& c) {
-        return c.owner == &owner && (op.empty() || c.op == op);
+        return c.target == owner.handle() && (op.empty() || c.op == op);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Sequences and delayed calls of components, on the game and real clocks.
 
+#include "platform/core/object.h"
 #include "platform/core/sequence.h"
 #include "platform/core/time.h"
 #include "platform/core/type_info.h"
@@ -18,7 +19,7 @@ class Component;
 /// One running top-level sequence and the innermost coroutine it is suspended in.
 struct SequenceRunner {
     uint64_t id = 0;
-    Component* owner = nullptr;
+    Ref<Component> owner; ///< empty once the owner is destroyed: the sequence then lapses
     std::string name;
     Sequence root;
     std::coroutine_handle<> current;
@@ -30,6 +31,8 @@ struct SequenceRunner {
     class Scheduler* scheduler = nullptr;
 
     void suspend(WaitKind kind, double seconds, std::coroutine_handle<> where);
+    /// The owner, or nullptr once it is destroyed.
+    Component* live_owner() const;
 };
 
 class Scheduler {
@@ -66,13 +69,14 @@ public:
 private:
     struct DelayedCall {
         uint64_t id;
-        Handle target;
-        const Component* owner;
+        Handle target; ///< the component called; a destroyed one reads as empty
         std::string op;
         double due;
         uint64_t since_frame;
     };
     bool due(WaitKind kind, double due, uint64_t since_frame) const;
+    /// The live component behind a delayed call's target, or nullptr once it is destroyed.
+    static const Component* component_at(Handle h);
     void resume(SequenceRunner& r);
     void finish_if_done(uint64_t id);
     void erase(uint64_t id);
@@ -86,7 +90,8 @@ private:
 
 template <typename Pred> void Scheduler::forget(Pred dying) {
     for (auto it = runners_.begin(); it != runners_.end();) {
-        if (dying(it->second->owner)) {
+        const Component* owner = it->second->live_owner();
+        if (!owner || dying(owner)) {
             if (it->second->resuming) {
                 it->second->stop_requested = true;
                 ++it;
@@ -97,7 +102,10 @@ template <typename Pred> void Scheduler::forget(Pred dying) {
             ++it;
         }
     }
-    std::erase_if(calls_, [&](const DelayedCall& c) { return dying(c.owner); });
+    std::erase_if(calls_, [&](const DelayedCall& c) {
+        const Component* owner = component_at(c.target);
+        return !owner || dying(owner);
+    });
 }
 
 } // namespace sky

@@ -7,24 +7,24 @@ namespace sky {
 
 template <> struct FieldCodec<ScriptStep> {
     static constexpr const char* kind = "a step {\"wait\", \"realtime\", \"call\"}";
-    static std::string check(const Json& v, const CheckContext& ctx) {
+    static Status check(const Json& v, const CheckContext& ctx) {
         if (!v.is_object())
-            return std::string("expected ") + kind + ", got " + detail::json_kind(v);
+            return Error{std::string("expected ") + kind + ", got " + detail::json_kind(v)};
         for (auto& [k, e] : v.items()) {
-            std::string err;
+            Status err;
             if (k == "wait") {
                 err = detail::check_number(e);
-                if (err.empty() && e.get<double>() < 0) err = "a wait cannot be negative";
+                if (err && e.get<double>() < 0) err = Error{"a wait cannot be negative"};
             } else if (k == "realtime") {
-                err = e.is_boolean() ? "" : "expected true or false";
+                if (!e.is_boolean()) err = Error{"expected true or false"};
             } else if (k == "call") {
-                err = e.is_null() ? "" : detail::check_binding(e, ctx);
+                if (!e.is_null()) err = detail::check_binding(e, ctx);
             } else {
-                err = "unknown key";
+                err = Error{"unknown key"};
             }
-            if (!err.empty()) return "\"" + k + "\": " + err;
+            if (!err) return detail::prefixed("\"" + k + "\": ", std::move(err));
         }
-        return "";
+        return {};
     }
     static void assign(ScriptStep& s, const Json& v, const BindContext& ctx) {
         s = {};

@@ -17,38 +17,39 @@ template <> struct FieldCodec<MeshData> {
     static constexpr const char* kind =
         "a mesh {\"vertices\": [[x, y, z], ...], \"triangles\": [i, j, k, ...]}";
     static constexpr size_t max_vertices = 1u << 20;
-    static std::string check(const Json& v, const CheckContext&) {
+    static Status check(const Json& v, const CheckContext&) {
         if (!v.is_object())
-            return std::string("expected ") + kind + ", got " + detail::json_kind(v);
+            return Error{std::string("expected ") + kind + ", got " + detail::json_kind(v)};
         for (auto& [k, _] : v.items())
-            if (k != "vertices" && k != "triangles") return "a mesh has no '" + k + "'";
+            if (k != "vertices" && k != "triangles") return Error{"a mesh has no '" + k + "'"};
         auto vs = v.find("vertices");
         auto ts = v.find("triangles");
         if (vs == v.end() || !vs->is_array())
-            return "a mesh needs \"vertices\": a list of [x, y, z]";
+            return Error{"a mesh needs \"vertices\": a list of [x, y, z]"};
         if (ts == v.end() || !ts->is_array())
-            return "a mesh needs \"triangles\": a list of vertex indices";
+            return Error{"a mesh needs \"triangles\": a list of vertex indices"};
         if (vs->size() > max_vertices)
-            return "a mesh has at most " + std::to_string(max_vertices) + " vertices";
+            return Error{"a mesh has at most " + std::to_string(max_vertices) + " vertices"};
         for (size_t i = 0; i < vs->size(); ++i) {
-            std::string e = detail::check_floats((*vs)[i], 3);
-            if (!e.empty()) return "vertices[" + std::to_string(i) + "]: " + e;
+            if (Status s = detail::check_floats((*vs)[i], 3); !s)
+                return detail::prefixed("vertices[" + std::to_string(i) + "]: ", std::move(s));
         }
         if (ts->empty() || ts->size() % 3 != 0)
-            return "\"triangles\" must hold three vertex indices per triangle, got " +
-                   std::to_string(ts->size()) + " indices";
+            return Error{"\"triangles\" must hold three vertex indices per triangle, got " +
+                         std::to_string(ts->size()) + " indices"};
         if (ts->size() > 3 * max_vertices)
-            return "a mesh has at most " + std::to_string(max_vertices) + " triangles";
+            return Error{"a mesh has at most " + std::to_string(max_vertices) + " triangles"};
         for (size_t i = 0; i < ts->size(); ++i) {
             const Json& t = (*ts)[i];
-            std::string e = detail::check_int(t);
-            if (!e.empty()) return "triangles[" + std::to_string(i) + "]: " + e;
+            if (Status s = detail::check_int(t); !s)
+                return detail::prefixed("triangles[" + std::to_string(i) + "]: ", std::move(s));
             const double d = t.get<double>();
             if (d < 0 || d >= static_cast<double>(vs->size()))
-                return "triangles[" + std::to_string(i) + "]: vertex " + t.dump() +
-                       " does not exist (the mesh has " + std::to_string(vs->size()) + " vertices)";
+                return Error{"triangles[" + std::to_string(i) + "]: vertex " + t.dump() +
+                             " does not exist (the mesh has " + std::to_string(vs->size()) +
+                             " vertices)"};
         }
-        return "";
+        return {};
     }
     static void assign(MeshData& f, const Json& v, const BindContext&) {
         f.vertices.clear();

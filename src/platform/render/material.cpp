@@ -151,25 +151,25 @@ const char* const material_keys[] = {"base",       "name",          "shader",   
                                      "emission",   "smoothness",    "castShadows", "skyTop",
                                      "skyHorizon", "skyGround",     "sunSize",     "stars"};
 
-std::string check_inline(const Json& v) {
+Status check_inline(const Json& v) {
     for (auto& [key, value] : v.items()) {
         bool known = false;
         for (const char* k : material_keys)
             known = known || key == k;
-        if (!known) return "unknown material property '" + key + "'";
-        std::string err;
+        if (!known) return Error{"unknown material property '" + key + "'"};
+        Status err;
         if (key == "base" || key == "name" || key == "texture" || key == "detailTexture") {
             if (!value.is_string())
-                err = "expected a text, got " + json_kind(value);
+                err = Error{"expected a text, got " + json_kind(value)};
             else if (key == "base" && !MaterialLibrary::global().find(value.get<std::string>()))
-                err = "no material named '" + value.get<std::string>() + "' to start from";
+                err = Error{"no material named '" + value.get<std::string>() + "' to start from"};
             else if ((key == "texture" || key == "detailTexture") &&
                      !texture_name_valid(value.get<std::string>()))
-                err = "no texture named '" + value.get<std::string>() + "'";
+                err = Error{"no texture named '" + value.get<std::string>() + "'"};
         } else if (key == "shader") {
             const std::string s = value.is_string() ? value.get<std::string>() : "";
             if (s != "standard" && s != "unlit" && s != "transparent" && s != "skybox")
-                err = "expected \"standard\", \"unlit\", \"transparent\" or \"skybox\"";
+                err = Error{"expected \"standard\", \"unlit\", \"transparent\" or \"skybox\""};
         } else if (key == "color" || key == "emission" || key == "skyTop" || key == "skyHorizon" ||
                    key == "skyGround") {
             err = check_color(value);
@@ -177,32 +177,32 @@ std::string check_inline(const Json& v) {
             err = check_floats(value, 2);
         } else if (key == "offsets") {
             if (!value.is_object())
-                err = "expected {\"_MainTex\": [x, y], ...}, got " + json_kind(value);
+                err = Error{"expected {\"_MainTex\": [x, y], ...}, got " + json_kind(value)};
             else
                 for (auto& [tex, off] : value.items())
-                    if (std::string e = check_floats(off, 2); !e.empty()) {
-                        err = "'" + tex + "': " + e;
+                    if (Status e = check_floats(off, 2); !e) {
+                        err = prefixed("'" + tex + "': ", std::move(e));
                         break;
                     }
         } else if (key == "castShadows") {
-            if (!value.is_boolean()) err = "expected true or false, got " + json_kind(value);
+            if (!value.is_boolean()) err = Error{"expected true or false, got " + json_kind(value)};
         } else {
             err = check_number(value);
         }
-        if (!err.empty()) return "material property '" + key + "': " + err;
+        if (!err) return prefixed("material property '" + key + "': ", std::move(err));
     }
-    return "";
+    return {};
 }
 } // namespace
 
-std::string check_material(const Json& v) {
-    if (v.is_null()) return "";
+Status check_material(const Json& v) {
+    if (v.is_null()) return {};
     if (v.is_string()) {
-        if (MaterialLibrary::global().find(v.get<std::string>())) return "";
-        return "no material named '" + v.get<std::string>() + "' in the material library";
+        if (MaterialLibrary::global().find(v.get<std::string>())) return {};
+        return Error{"no material named '" + v.get<std::string>() + "' in the material library"};
     }
     if (v.is_object()) return check_inline(v);
-    return "expected a material name or an inline material {...}, got " + json_kind(v);
+    return Error{"expected a material name or an inline material {...}, got " + json_kind(v)};
 }
 
 MaterialRef read_material(const Json& v) {

@@ -88,16 +88,14 @@ private:
 void add_builtin_materials();
 
 namespace detail {
-std::string check_material(const Json& v);
+Status check_material(const Json& v);
 MaterialRef read_material(const Json& v);
 Json dump_material(const MaterialRef& m);
 } // namespace detail
 
 template <> struct FieldCodec<MaterialRef> {
     static constexpr const char* kind = "a material name, an inline material {...}, or null";
-    static std::string check(const Json& v, const CheckContext&) {
-        return detail::check_material(v);
-    }
+    static Status check(const Json& v, const CheckContext&) { return detail::check_material(v); }
     static void assign(MaterialRef& f, const Json& v, const BindContext&) {
         f = detail::read_material(v);
     }

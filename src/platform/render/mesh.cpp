@@ -320,18 +320,40 @@ Result<Mesh> generate_mesh(const MeshSpec& shape) {
     return std::move(b.mesh);
 }
 
-std::shared_ptr<const Mesh> shared_mesh(const MeshSpec& shape) {
-    using Key = std::tuple<std::string, float, float, float, float, float, float, float>;
-    static std::map<Key, std::shared_ptr<const Mesh>> cache;
-    const Key key{shape.kind,     shape.size.x,   shape.size.y,   shape.size.z,
-                  shape.params.x, shape.params.y, shape.params.z, shape.params.w};
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
+namespace {
+
+using MeshKey = std::tuple<std::string, float, float, float, float, float, float, float>;
+
+// Where the shared meshes are found by shape. It holds none of them: an entry lapses with the
+// last holder of its mesh and is dropped on the next miss.
+std::map<MeshKey, std::weak_ptr<const Mesh>>& mesh_index() {
+    static std::map<MeshKey, std::weak_ptr<const Mesh>> index;
+    return index;
+}
+
+void drop_lapsed() {
+    std::erase_if(mesh_index(), [](const auto& e) { return e.second.expired(); });
+}
+
+} // namespace
+
+Result<std::shared_ptr<const Mesh>> shared_mesh(const MeshSpec& shape) {
+    const MeshKey key{shape.kind,     shape.size.x,   shape.size.y,   shape.size.z,
+                      shape.params.x, shape.params.y, shape.params.z, shape.params.w};
+    auto& index = mesh_index();
+    if (auto it = index.find(key); it != index.end())
+        if (auto m = it->second.lock()) return m;
     auto m = generate_mesh(shape);
-    std::shared_ptr<const Mesh> out =
-        m ? std::make_shared<const Mesh>(std::move(m).value()) : nullptr;
-    cache.emplace(key, out);
+    if (!m) return m.error();
+    drop_lapsed();
+    auto out = std::make_shared<const Mesh>(std::move(m).value());
+    index[key] = out;
     return out;
+}
+
+size_t shared_mesh_count() {
+    drop_lapsed();
+    return mesh_index().size();
 }
 
 } // namespace sky

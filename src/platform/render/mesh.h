@@ -64,7 +64,12 @@ struct MeshSpec {
 const std::vector<std::string>& mesh_kinds();
 /// Builds a mesh; an unknown kind or an unusable size is the error.
 Result<Mesh> generate_mesh(const MeshSpec& shape);
-/// The cached mesh of `shape` (generated on first use), or nullptr for a bad shape. Main thread.
-std::shared_ptr<const Mesh> shared_mesh(const MeshSpec& shape);
+/// The mesh of `shape`, generated on first use and shared with everyone who asks for the same
+/// shape while any of them still holds it; the error says why a shape makes none. The holders
+/// own the mesh (the scene's renderers, the last frame's view): once none is left it is freed.
+/// Main thread.
+Result<std::shared_ptr<const Mesh>> shared_mesh(const MeshSpec& shape);
+/// Shared meshes someone still holds.
+size_t shared_mesh_count();
 
 } // namespace sky

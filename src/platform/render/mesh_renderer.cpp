@@ -9,14 +9,14 @@ namespace sky {
 
 using Renderers = detail::ActiveList<MeshRenderer>;
 
-std::string FieldCodec<MeshKind>::check(const Json& v, const CheckContext&) {
-    if (!v.is_string()) return "expected a mesh kind, got " + detail::json_kind(v);
+Status FieldCodec<MeshKind>::check(const Json& v, const CheckContext&) {
+    if (!v.is_string()) return Error{"expected a mesh kind, got " + detail::json_kind(v)};
     const auto& kinds = mesh_kinds();
-    if (std::find(kinds.begin(), kinds.end(), v.get<std::string>()) != kinds.end()) return "";
+    if (std::find(kinds.begin(), kinds.end(), v.get<std::string>()) != kinds.end()) return {};
     std::string known;
     for (auto& k : kinds)
         known += (known.empty() ? "" : ", ") + k;
-    return "unknown mesh kind '" + v.get<std::string>() + "' (known: " + known + ")";
+    return Error{"unknown mesh kind '" + v.get<std::string>() + "' (known: " + known + ")"};
 }
 
 const std::vector<MeshRenderer*>& MeshRenderer::all_active() {
@@ -24,23 +24,27 @@ const std::vector<MeshRenderer*>& MeshRenderer::all_active() {
 }
 void MeshRenderer::on_enable() {
     Renderers::add(this);
+    // Build the shape now, so that one that makes no mesh is reported when the scene loads, in
+    // runs that draw nothing too.
+    (void)mesh_data();
 }
 void MeshRenderer::on_disable() {
     Renderers::remove(this);
 }
 
-const Mesh* MeshRenderer::mesh_data() {
+const std::shared_ptr<const Mesh>& MeshRenderer::mesh_data() {
     const MeshSpec s = shape();
-    if (cached_ && s == cached_spec_) return cached_.get();
-    if (failed_ && s == cached_spec_) return nullptr;
+    if (s == cached_spec_ && (cached_ || failed_)) return cached_;
     cached_spec_ = s;
-    cached_ = shared_mesh(s);
-    failed_ = !cached_;
+    auto m = shared_mesh(s);
+    failed_ = !m;
     if (failed_) {
-        auto r = generate_mesh(s);
-        log::warn("{}: draws nothing: {}", describe(), r ? "?" : r.error().message);
+        cached_.reset();
+        log::warn("{}: draws nothing: {}", describe(), m.error().message);
+    } else {
+        cached_ = std::move(m).value();
     }
-    return cached_.get();
+    return cached_;
 }
 
 Material& MeshRenderer::own_material() {

@@ -18,7 +18,7 @@ struct MeshKind {
 
 template <> struct FieldCodec<MeshKind> {
     static constexpr const char* kind = "a mesh kind (\"box\", \"road\", \"car_body\", ...)";
-    static std::string check(const Json& v, const CheckContext&);
+    static Status check(const Json& v, const CheckContext&);
     static void assign(MeshKind& f, const Json& v, const BindContext&) {
         f.value = v.get<std::string>();
     }
@@ -35,9 +35,9 @@ public:
     bool castShadows = true;
 
     MeshSpec shape() const { return {mesh.value, size, params}; }
-    /// The generated mesh for the current kind, size and params, or nullptr when they cannot make
-    /// one (logged once).
-    const Mesh* mesh_data();
+    /// The generated mesh for the current kind, size and params, or empty when they cannot make
+    /// one (logged once). This renderer holds it while its shape stays the same.
+    const std::shared_ptr<const Mesh>& mesh_data();
     /// This renderer's own material: a shared library material is copied on the first call, so
     /// changing it changes this renderer only.
     Material& own_material();

@@ -61,40 +61,48 @@ Mat4 object_matrix(const Transform& t) {
     return t.world_matrix();
 }
 
+// The main camera, the lights (the sun first) and whether the sun's shadow map is rendered: all
+// that a frame needs to run the sun's after-shadow-map commands.
+void collect_lights(FrameView& v) {
+    Camera* camera = Camera::main();
+    v.camera = camera;
+    // Sorted as pointers, which this frame may hold: the sun first (the brightest directional
+    // light), then by intensity.
+    std::vector<Light*> lights = Light::all_active();
+    std::stable_sort(lights.begin(), lights.end(), [](const Light* a, const Light* b) {
+        if (a->directional() != b->directional()) return a->directional();
+        return a->intensity > b->intensity;
+    });
+    v.lights.assign(lights.begin(), lights.end());
+    Light* sun = !lights.empty() && lights.front()->directional() ? lights.front() : nullptr;
+    v.sun = sun;
+    v.shadows = camera && sun && sun->shadows && quality_settings().current().shadows;
+}
+
 } // namespace
 
 FrameView Renderer::collect(Vec2 screen) {
     FrameView v;
     v.screen = screen;
-    const RenderSettings& rs = render_settings();
-    const QualitySettings& q = quality_settings();
-    v.skybox = rs.skybox.get();
-    v.camera = Camera::main();
+    v.skybox = render_settings().skybox;
+    collect_lights(v);
+    Camera* camera = v.camera.get();
+    Light* sun = v.sun.get();
+    if (!camera) return v;
 
-    for (Light* l : Light::all_active())
-        v.lights.push_back(l);
-    // The sun first (the brightest directional light), then by intensity.
-    std::stable_sort(v.lights.begin(), v.lights.end(), [](const Light* a, const Light* b) {
-        if (a->directional() != b->directional()) return a->directional();
-        return a->intensity > b->intensity;
-    });
-    if (!v.lights.empty() && v.lights.front()->directional()) v.sun = v.lights.front();
-    if (!v.camera) return v;
-
-    v.view = v.camera->view_matrix();
-    v.projection = v.camera->projection_matrix(screen.x / std::max(screen.y, 1.0f));
-    v.eye = v.camera->transform().position();
+    v.view = camera->view_matrix();
+    v.projection = camera->projection_matrix(screen.x / std::max(screen.y, 1.0f));
+    v.eye = camera->transform().position();
     const auto planes = frustum_planes(v.projection * v.view);
 
     // The shadow map covers a box around the part of the view nearest the camera.
-    const QualityLevel& ql = q.current();
-    v.shadows = v.sun && v.sun->shadows && ql.shadows;
+    const QualityLevel& ql = quality_settings().current();
     std::array<Vec4, 6> shadow_planes{};
     if (v.shadows) {
         const float radius = ql.shadow_distance * 0.5f;
-        const Vec3 fwd = v.camera->transform().forward();
+        const Vec3 fwd = camera->transform().forward();
         Vec3 focus = v.eye + fwd * (radius * 0.8f);
-        const Vec3 dir = glm::normalize(v.sun->transform().forward());
+        const Vec3 dir = glm::normalize(sun->transform().forward());
         const Vec3 up = std::fabs(dir.y) > 0.99f ? math::forward : math::up;
         Mat4 light_view = glm::lookAt(focus - dir * (radius * 3), focus, up);
         // Move in whole shadow texels so that edges do not crawl as the camera moves.
@@ -107,15 +115,15 @@ FrameView Renderer::collect(Vec2 screen) {
         shadow_planes = frustum_planes(v.shadow_matrix);
     }
 
+    const MaterialRef fallback = MaterialLibrary::global().find("Default");
     for (MeshRenderer* r : MeshRenderer::all_active()) {
-        const Mesh* mesh = r->mesh_data();
+        const std::shared_ptr<const Mesh>& mesh = r->mesh_data();
         if (!mesh) continue;
         FrameView::Item item;
         item.renderer = r;
         item.mesh = mesh;
         item.model = object_matrix(r->transform());
-        item.material =
-            r->material ? r->material.get() : MaterialLibrary::global().find("Default").get();
+        item.material = r->material ? r->material : fallback;
         const Sphere s = bounding_sphere(*mesh, item.model);
         const bool transparent = item.material && item.material->shader == ShaderKind::transparent;
         // Opaque meshes go nearest surface first, so that what hides others (the road under the
@@ -131,7 +139,7 @@ FrameView Renderer::collect(Vec2 screen) {
             ++v.culled;
             continue;
         }
-        (transparent ? v.transparent : v.opaque).push_back(item);
+        (transparent ? v.transparent : v.opaque).push_back(std::move(item));
     }
     std::sort(v.opaque.begin(), v.opaque.end(),
               [](auto& a, auto& b) { return a.distance < b.distance; });
@@ -146,29 +154,58 @@ FrameView Renderer::collect(Vec2 screen) {
 
 void Renderer::render() {
     screen_ = current_size();
+    if (!draws()) {
+        // Nothing is drawn, so nothing is collected or laid out for drawing: the frame only runs
+        // the sun's commands, which publish the shadow map to everyone. The view, the UI list and
+        // the figures are built when someone asks for them (tests, the driver).
+        FrameView lights;
+        collect_lights(lights);
+        if (const Light* sun = lights.sun.get(); sun && lights.shadows)
+            run_light_commands(*sun, render_shadow_map(lights));
+        stats_.frames += 1;
+        stale_ = true;
+        return;
+    }
     view_ = collect(screen_);
     if (view_.shadows) {
         const GlobalTexture target = render_shadow_map(view_);
-        run_light_commands(*view_.sun, target);
+        if (const Light* sun = view_.sun.get()) run_light_commands(*sun, target);
     }
+    build_ui();
+    draw(view_, ui_);
+    stats_.frames += 1;
+    count();
+}
+
+void Renderer::refresh() const {
+    if (!stale_) return;
+    stale_ = false;
+    view_ = collect(screen_);
+    build_ui();
+    count();
+}
+
+void Renderer::build_ui() const {
     ui_.items.clear();
     ui_.screen = screen_;
     if (ui_source_) ui_source_(ui_);
-    draw(view_, ui_);
+}
 
+void Renderer::count() const {
     const QualitySettings& q = quality_settings();
-    stats_.frames += 1;
     stats_.drawn = static_cast<int>(view_.opaque.size() + view_.transparent.size());
     stats_.culled = view_.culled;
     stats_.casters = static_cast<int>(view_.casters.size());
     stats_.lights = static_cast<int>(view_.lights.size());
     stats_.pixel_lights = std::min(stats_.lights, q.pixel_light_count());
     stats_.particles = 0;
-    for (auto* p : view_.particles)
-        stats_.particles += static_cast<int>(p->particles().size());
+    for (const auto& p : view_.particles)
+        if (const ParticleSystem* ps = p.get())
+            stats_.particles += static_cast<int>(ps->particles().size());
     stats_.trail_points = 0;
-    for (auto* t : view_.trails)
-        stats_.trail_points += static_cast<int>(t->points().size());
+    for (const auto& t : view_.trails)
+        if (const TrailRenderer* tr = t.get())
+            stats_.trail_points += static_cast<int>(tr->points().size());
     stats_.ui_items = static_cast<int>(ui_.items.size());
     stats_.shadow_map = view_.shadows;
 }
@@ -182,6 +219,8 @@ void Renderer::run_light_commands(const Light& light, GlobalTexture current) {
 }
 
 void Renderer::scene_unloading(Scene&) {
+    // A view not built yet is built of the last frame's scene before its objects go.
+    refresh();
     render_settings().reset();
 }
 

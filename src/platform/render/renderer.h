@@ -2,7 +2,9 @@
 // The renderer: a System that draws the active scene at the end of every frame through the main
 // camera. Two backends share this front: the GL renderer (window or offscreen) and the null
 // renderer, which keeps the same state (what is visible, the shadow pass and the commands run
-// after it, the global textures, the UI list) without drawing, for headless runs and tests.
+// after it, the global textures, the UI list) without drawing, for headless runs and tests. It
+// runs the sun's commands every frame, but collects the view and the UI list only when they are
+// asked for, so that a headless frame pays for neither.
 //
 // The frame: collect what the main camera sees; render the sun's shadow map and run the sun's
 // after-shadow-map command buffers; draw the sky, opaque meshes, transparent meshes, trails and
@@ -40,31 +42,33 @@ struct GlobalTexture {
     uint32_t id = 0; ///< the backend's texture
 };
 
-/// What the main camera sees this frame.
+/// What the main camera sees this frame. It holds checked references and shares the meshes and
+/// materials it draws, so a view kept past its frame (last_view()) reads a destroyed object as
+/// empty instead of dangling.
 struct FrameView {
     struct Item {
-        MeshRenderer* renderer = nullptr;
-        const Mesh* mesh = nullptr;
+        Ref<MeshRenderer> renderer;
+        std::shared_ptr<const Mesh> mesh;
         Mat4 model{1};
-        const Material* material = nullptr;
+        std::shared_ptr<const Material> material;
         /// From the camera, for sorting: to the nearest point of the bounds for opaque items, to
         /// the far side of the bounding sphere for transparent ones.
         float distance = 0;
     };
     Vec2 screen{1280, 720};
-    const Camera* camera = nullptr;
+    Ref<Camera> camera;
     Mat4 view{1}, projection{1};
     Vec3 eye{0};
-    std::vector<Item> opaque;         ///< nearest surface first
-    std::vector<Item> transparent;    ///< back to front
-    std::vector<Item> casters;        ///< shadow casters near the camera
-    std::vector<const Light*> lights; ///< the sun first, then by importance
-    const Light* sun = nullptr;
+    std::vector<Item> opaque;       ///< nearest surface first
+    std::vector<Item> transparent;  ///< back to front
+    std::vector<Item> casters;      ///< shadow casters near the camera
+    std::vector<Ref<Light>> lights; ///< the sun first, then by importance
+    Ref<Light> sun;
     bool shadows = false;  ///< a shadow map is rendered this frame
     Mat4 shadow_matrix{1}; ///< world to the sun's shadow clip space
-    std::vector<const ParticleSystem*> particles;
-    std::vector<const TrailRenderer*> trails;
-    const Material* skybox = nullptr;
+    std::vector<Ref<ParticleSystem>> particles;
+    std::vector<Ref<TrailRenderer>> trails;
+    std::shared_ptr<const Material> skybox;
     int culled = 0;
 };
 
@@ -98,9 +102,18 @@ public:
     Status screenshot(const std::filesystem::path& file);
 
     Vec2 screen_size() const { return screen_; }
-    const RenderStats& stats() const { return stats_; }
-    const FrameView& last_view() const { return view_; }
-    const UiDrawList& last_ui() const { return ui_; }
+    const RenderStats& stats() const {
+        refresh();
+        return stats_;
+    }
+    const FrameView& last_view() const {
+        refresh();
+        return view_;
+    }
+    const UiDrawList& last_ui() const {
+        refresh();
+        return ui_;
+    }
     /// The global texture called `name`, if a command has set one.
     std::optional<GlobalTexture> global_texture(std::string_view name) const;
     void set_global_texture(std::string name, GlobalTexture t) { globals_[std::move(name)] = t; }
@@ -120,9 +133,15 @@ protected:
 
 private:
     void run_light_commands(const Light& light, GlobalTexture current);
-    RenderStats stats_;
-    FrameView view_;
-    UiDrawList ui_;
+    /// Builds the last frame's view, UI list and figures if the frame left them to be asked for.
+    void refresh() const;
+    void build_ui() const;
+    void count() const;
+    // A backend that draws nothing builds these only when asked (see render()).
+    mutable RenderStats stats_;
+    mutable FrameView view_;
+    mutable UiDrawList ui_;
+    mutable bool stale_ = false;
     UiSource ui_source_;
     std::map<std::string, GlobalTexture, std::less<>> globals_;
 };

@@ -41,14 +41,15 @@ void add_builtin_clips() {
         lib.add(r.name, r.make);
 }
 
-std::string FieldCodec<ClipRef>::check(const Json& v, const CheckContext&) {
-    if (v.is_null()) return "";
-    if (!v.is_string()) return "expected a sound clip name or null, got " + detail::json_kind(v);
-    if (ClipLibrary::global().find(v.get<std::string>())) return "";
+Status FieldCodec<ClipRef>::check(const Json& v, const CheckContext&) {
+    if (v.is_null()) return {};
+    if (!v.is_string())
+        return Error{"expected a sound clip name or null, got " + detail::json_kind(v)};
+    if (ClipLibrary::global().find(v.get<std::string>())) return {};
     std::string known;
     for (auto& n : ClipLibrary::global().names())
         known += (known.empty() ? "" : ", ") + n;
-    return "no sound clip named '" + v.get<std::string>() + "' (known: " + known + ")";
+    return Error{"no sound clip named '" + v.get<std::string>() + "' (known: " + known + ")"};
 }
 
 } // namespace sky

@@ -54,7 +54,7 @@ void add_builtin_clips();
 
 template <> struct FieldCodec<ClipRef> {
     static constexpr const char* kind = "a sound clip name or null";
-    static std::string check(const Json& v, const CheckContext&);
+    static Status check(const Json& v, const CheckContext&);
     static void assign(ClipRef& f, const Json& v, const BindContext&) {
         f = v.is_string() ? ClipLibrary::global().find(v.get<std::string>()) : nullptr;
     }

@@ -106,13 +106,13 @@ template <typename Fn> void walk(GameObject& o, const ElementLayout& l, Fn& fn) 
 }
 
 bool takes_pointer(const Component& c) {
-    return dynamic_cast<const PointerHandler*>(&c) != nullptr && c.active_and_enabled();
+    return component_cast<PointerHandler>(&c) != nullptr && c.active_and_enabled();
 }
 
 bool catches_pointers(const GameObject& o, const ElementLayout& l) {
     if (!l.blocksRaycasts) return false;
     for (auto& c : o.components()) {
-        if (auto* g = dynamic_cast<const Graphic*>(c.get());
+        if (auto* g = component_cast<Graphic>(c.get());
             g && g->raycastTarget && g->active_and_enabled())
             return true;
         if (takes_pointer(*c)) return true;
@@ -171,7 +171,7 @@ void add_items(const GameObject& o, const ElementLayout& l, const CanvasSpace& s
         item.knob = item.rect;
         item.alpha = l.alpha;
         item.pixels_per_unit = space.scale;
-        if (auto* img = dynamic_cast<const ui::Image*>(c)) {
+        if (auto* img = component_cast<ui::Image>(c)) {
             item.kind = CanvasItem::Kind::image;
             item.image = img;
             item.tint = tint;
@@ -179,15 +179,15 @@ void add_items(const GameObject& o, const ElementLayout& l, const CanvasSpace& s
                 item.fill = along_x(item.rect, 0, img->fill_amount());
             if (img->fillMethod == FillMethod::vertical)
                 item.fill = along_y(item.rect, 0, img->fill_amount());
-        } else if (auto* txt = dynamic_cast<const Text*>(c)) {
+        } else if (auto* txt = component_cast<Text>(c)) {
             item.kind = CanvasItem::Kind::text;
             item.text = txt;
             item.tint = tint;
-        } else if (auto* s = dynamic_cast<const Slider*>(c)) {
+        } else if (auto* s = component_cast<Slider>(c)) {
             item.kind = CanvasItem::Kind::slider;
             item.slider = s;
             slider_parts(*s, item);
-        } else if (auto* j = dynamic_cast<const Joystick*>(c)) {
+        } else if (auto* j = component_cast<Joystick>(c)) {
             item.kind = CanvasItem::Kind::joystick;
             item.joystick = j;
             const ScreenRect& r = item.rect;

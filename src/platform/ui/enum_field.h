@@ -36,13 +36,13 @@ template <typename E> struct EnumCodec {
             if (v == e) return n;
         return "?";
     }
-    static std::string check(const Json& v, const CheckContext&) {
+    static Status check(const Json& v, const CheckContext&) {
         if (v.is_string()) {
             for (const auto& entry : EnumNames<E>::table)
-                if (v.get_ref<const std::string&>() == entry.second) return "";
-            return "expected " + choices() + ", got \"" + v.get<std::string>() + "\"";
+                if (v.get_ref<const std::string&>() == entry.second) return {};
+            return Error{"expected " + choices() + ", got \"" + v.get<std::string>() + "\""};
         }
-        return "expected " + choices() + ", got " + detail::json_kind(v);
+        return Error{"expected " + choices() + ", got " + detail::json_kind(v)};
     }
     /// The value named by `v`, which check() accepted.
     static E parse(const Json& v) {

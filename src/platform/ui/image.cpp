@@ -26,7 +26,7 @@ float clamp_fill(float v) {
 
 template <> struct FieldCodec<ui::Fraction> {
     static constexpr const char* kind = "a number, kept within 0 to 1";
-    static std::string check(const Json& v, const CheckContext&) { return detail::check_number(v); }
+    static Status check(const Json& v, const CheckContext&) { return detail::check_number(v); }
     static void assign(ui::Fraction& f, const Json& v, const BindContext&) {
         f.value = clamp_fill(v.get<float>());
     }

@@ -15,12 +15,13 @@ namespace sky {
 template <> struct FieldCodec<std::array<bool, CarController::wheel_count>> {
     using Flags = std::array<bool, CarController::wheel_count>;
     static constexpr const char* kind = "four true or false values";
-    static std::string check(const Json& v, const CheckContext&) {
+    static Status check(const Json& v, const CheckContext&) {
         if (!v.is_array() || v.size() != Flags{}.size())
-            return std::string("expected ") + kind + ", got " + detail::json_kind(v);
+            return Error{std::string("expected ") + kind + ", got " + detail::json_kind(v)};
         for (const Json& e : v)
-            if (!e.is_boolean()) return std::string("expected ") + kind + ", got " + v.dump();
-        return "";
+            if (!e.is_boolean())
+                return Error{std::string("expected ") + kind + ", got " + v.dump()};
+        return {};
     }
     static void assign(Flags& f, const Json& v, const BindContext&) {
         for (size_t i = 0; i < f.size(); ++i)

@@ -13,6 +13,11 @@ HookList<DrivingButton::Hooks>& DrivingButton::hooks() {
 
 void DrivingButton::declare(TypeBuilder<DrivingButton>& t) {
     t.field("pressed", &DrivingButton::pressed)
+        .field("up", &DrivingButton::up)
+        .field("down", &DrivingButton::down)
+        .field("left", &DrivingButton::left)
+        .field("right", &DrivingButton::right)
+        .field("x", &DrivingButton::x)
         .op("Press", &DrivingButton::Press)
         .op("Release", &DrivingButton::Release);
 }

@@ -22,6 +22,10 @@ class DrivingButton final : public Component, public PointerHandler {
     SKY_COMPONENT(DrivingButton)
 public:
     bool pressed = false;
+    // Air-turn requests and their rate bias: the game sets and reads them (the package only
+    // keeps them).
+    bool up = false, down = false, left = false, right = false;
+    int x = 0;
 
     struct Hooks {
         std::function<void(DrivingButton&)> press{};   ///< after the button went down

@@ -11,7 +11,6 @@
 namespace sky {
 
 namespace {
-
 // The first button of `role` among the descendants of `o`, active or not.
 DrivingButton* find_button(const GameObject& o, std::string_view role) {
     for (auto& c : o.children()) {

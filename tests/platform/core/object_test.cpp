@@ -1,6 +1,10 @@
-// Checked references, the operations table and math conventions.
+// Checked references, the operations table, math conventions and component lookup by type.
 
 #include "fixture.h"
+
+#include <atomic>
+#include <thread>
+#include <typeinfo>
 
 using namespace sky;
 using namespace sky::test;
@@ -100,4 +104,126 @@ TEST_F(ObjectTest, WorldPoseFollowsTheParentChain) {
     c.transform().set_position({0, 0, 0});
     EXPECT_NEAR(glm::length(c.transform().position()), 0, 1e-5);
     EXPECT_NEAR(c.transform().forward().x, 1, 1e-5);
+}
+
+// ---- component lookup by type ----
+
+namespace {
+
+// An interface a component may have besides Component; after Component in the class layout, so
+// that the interface part sits at an offset from the Component part.
+struct Honks {
+    virtual ~Honks() = default;
+    virtual int honk() const = 0;
+};
+
+class Vehicle : public Component {
+    SKY_COMPONENT(Vehicle)
+public:
+    Vec3 size{2, 1, 4}; // puts Truck's Honks elsewhere than Horn's
+    double mass = 1000;
+};
+class Truck final : public Vehicle, public Honks {
+    SKY_COMPONENT(Truck)
+public:
+    int honk() const override { return 2; }
+};
+class Bike final : public Vehicle {
+    SKY_COMPONENT(Bike)
+};
+class Horn final : public Component, public Honks {
+    SKY_COMPONENT(Horn)
+public:
+    int honk() const override { return 1; }
+};
+
+// Many classes for one lookup, half of them with the interface looked for.
+struct Marked {
+    virtual ~Marked() = default;
+};
+struct Tagged {
+    virtual ~Tagged() = default;
+};
+template <int N> class Numbered : public Component {};
+template <typename I, int N> class WithInterface : public Component, public I {};
+
+template <typename T> void expect_casts_as_dynamic_cast(const std::vector<Component*>& all) {
+    for (int round = 0; round < 2; ++round) // the first meets each class, the second remembers
+        for (Component* c : all) {
+            EXPECT_EQ(component_cast<T>(c), dynamic_cast<T*>(c))
+                << typeid(*c).name() << " as " << typeid(T).name() << ", round " << round;
+            const Component* cc = c;
+            EXPECT_EQ(component_cast<T>(cc), dynamic_cast<const T*>(cc));
+        }
+}
+
+template <typename I, int... N>
+std::vector<std::unique_ptr<Component>> many_classes(std::integer_sequence<int, N...>) {
+    std::vector<std::unique_ptr<Component>> out;
+    (out.push_back(std::make_unique<Numbered<N>>()), ...);
+    (out.push_back(std::make_unique<WithInterface<I, N>>()), ...);
+    return out;
+}
+
+} // namespace
+
+TEST_F(ObjectTest, LookupByTypeGivesWhatADynamicCastGivesForClassesBasesAndInterfaces) {
+    auto& o = object("Garage");
+    auto& recorder = o.add_component<Recorder>();
+    auto& horn = o.add_component<Horn>();
+    auto& truck = o.add_component<Truck>();
+    auto& bike = o.add_component<Bike>();
+    auto& child = add<Truck>("Shed", &o);
+
+    std::vector<Component*> all;
+    for (auto& c : o.components())
+        all.push_back(c.get());
+    expect_casts_as_dynamic_cast<Transform>(all);
+    expect_casts_as_dynamic_cast<Vehicle>(all);
+    expect_casts_as_dynamic_cast<Truck>(all);
+    expect_casts_as_dynamic_cast<Bike>(all);
+    expect_casts_as_dynamic_cast<Honks>(all);
+    expect_casts_as_dynamic_cast<Recorder>(all);
+
+    // The first match in component order, whether it is of the type itself or derived from it.
+    EXPECT_EQ(o.get_component<Vehicle>(), &truck);
+    EXPECT_EQ(o.get_component<Bike>(), &bike);
+    EXPECT_EQ(o.get_component<Component>(), &o.transform());
+    ASSERT_NE(o.get_component<Honks>(), nullptr);
+    EXPECT_EQ(o.get_component<Honks>()->honk(), 1);
+    std::vector<int> honks;
+    for (const Honks* h : o.get_components<Honks>())
+        honks.push_back(h->honk());
+    EXPECT_THAT(honks, ::testing::ElementsAre(1, 2)) << "each class's interface part found";
+    EXPECT_THAT(o.get_components<Vehicle>(), ::testing::ElementsAre(&truck, &bike));
+    EXPECT_THAT(o.get_components_in_children<Vehicle>(),
+                ::testing::ElementsAre(&truck, &bike, &child));
+    const GameObject& view = o;
+    EXPECT_EQ(view.get_component<const Recorder>(), &recorder);
+    EXPECT_EQ(child.game_object().get_component<Horn>(), nullptr);
+    (void)horn;
+
+    // Past what a lookup remembers (80 classes), the rest still cast right.
+    auto owned = many_classes<Marked>(std::make_integer_sequence<int, 40>());
+    std::vector<Component*> plain;
+    for (auto& c : owned)
+        plain.push_back(c.get());
+    expect_casts_as_dynamic_cast<Marked>(plain);
+}
+
+TEST_F(ObjectTest, LookupByTypeFromSeveralThreadsAtOnceAgrees) {
+    // The classes are met for the first time on four threads at once.
+    auto owned = many_classes<Tagged>(std::make_integer_sequence<int, 20>());
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                Component* c = owned[(static_cast<size_t>(i) * 7 + t) % owned.size()].get();
+                if (component_cast<Tagged>(c) != dynamic_cast<Tagged*>(c)) ++wrong;
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(wrong.load(), 0);
 }

@@ -176,3 +176,18 @@ TEST_F(SequenceTest, SceneLoadDestroysPendingSequencesAndDelayedCalls) {
     run_for(0.5);
     EXPECT_TRUE(journal().empty());
 }
+
+TEST_F(SequenceTest, ASequenceWhoseOwnerWasDestroyedBehindItsSchedulersBackLapses) {
+    // A scheduler the engine does not know about, so nothing tells it when the owner goes.
+    Clock clock;
+    Scheduler other(clock);
+    auto& rec = add<Recorder>("R");
+    EXPECT_NE(other.start(rec, rec.Steps(), "Steps"), 0u);
+    EXPECT_EQ(other.count(rec), 1u);
+    engine.destroy(rec.game_object());
+    step();
+    clock.frame += 1; // the step's wait is over: resuming it would run on the destroyed owner
+    other.run_due();
+    EXPECT_THAT(entries("R.Steps"), ElementsAre("R.Steps 1"));
+    EXPECT_EQ(other.sequence_count(), 0u);
+}

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <random>
 #include <set>
 #include <sqlite3.h>
@@ -43,6 +44,17 @@ float float_for(int seq) {
         s.set_int("last", seq);
         if (::write(fd, &seq, sizeof seq) != sizeof seq) _exit(4);
     }
+}
+
+// Waits (up to ten seconds, for a loaded machine) until the writer has acknowledged its first
+// write, and adds it to ACKED. The later rounds kill a writer that has surely written, so that a
+// run on a busy machine cannot kill every writer before it got going.
+void wait_for_first_ack(int fd, std::vector<int>& acked) {
+    pollfd p{fd, POLLIN, 0};
+    int seq = 0;
+    if (::poll(&p, 1, 10000) == 1 &&
+        ::read(fd, &seq, sizeof seq) == static_cast<ssize_t>(sizeof seq))
+        acked.push_back(seq);
 }
 
 std::string integrity_check(const fs::path& file) {
@@ -90,6 +102,7 @@ TEST(PrefsDurability, KillingTheWriterNeverLosesAnAcknowledgedWrite) {
             write_until_killed(dir.path(), next_seq, fds[1]);
         }
         ::close(fds[1]);
+        if (round >= rounds / 2) wait_for_first_ack(fds[0], acked);
         std::this_thread::sleep_for(delay);
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
@@ -164,6 +177,7 @@ TEST(PrefsDurability, KillingTheWriterNeverLosesOrSplitsAnAcknowledgedBatch) {
             }
         }
         ::close(fds[1]);
+        if (round >= 4) wait_for_first_ack(fds[0], acked);
         std::this_thread::sleep_for(delay);
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;

@@ -2,10 +2,16 @@
 // fails here.
 
 #include "platform/render/gl/gl_renderer.h"
+#include "platform/render/gl/program_cache.h"
+#include "platform/render/gl/shaders.h"
 #include "platform/render/particle_system.h"
 #include "render_fixture.h"
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 
 using namespace sky;
 using namespace sky::test;
@@ -283,6 +289,32 @@ TEST_F(GlRenderTest, MipLimitBlursTexturesAndFogHidesDistantThings) {
     EXPECT_LT(f.g, 60) << "the far one is lost in red fog";
 }
 
+TEST_F(GlRenderTest, LevelsLoadedOneAfterAnotherKeepBuffersForTheLiveLevelsMeshesOnly) {
+    // Each level: a road piece in common, and a red box as wide as the level's number.
+    auto level = [](int n) {
+        return R"({"objects":[{"name":"Main Camera","tag":"MainCamera","position":[0,0,-8],
+            "components":[{"type":"Camera"}]},
+            {"name":"Sun","rotation":[50,20,0],"components":[{"type":"Light"}]},
+            {"name":"Road","position":[0,-3,0],"components":[{"type":"MeshRenderer",
+            "fields":{"mesh":"road","size":[8,0.5,40]}}]},
+            {"name":"Box","components":[{"type":"MeshRenderer","fields":{"mesh":"box",
+            "size":[)" +
+               std::to_string(n) + R"(,1,1],"material":"CarPaint"}}]}]})";
+    };
+    std::vector<size_t> buffers;
+    std::vector<Rgb> beside; // 3 m right of the box's centre
+    for (int n = 1; n <= 10; ++n) {
+        load_json(level(n));
+        const Image im = frame();
+        buffers.push_back(renderer->mesh_buffer_count());
+        beside.push_back(at(im, where(*Camera::main(), {3, 0, -0.5f})));
+    }
+    EXPECT_EQ(buffers.front(), 2u);
+    EXPECT_EQ(buffers.back(), buffers.front()) << "the buffers of the levels before were freed";
+    EXPECT_LT(beside.front().r, beside.front().b) << "level 1's box is narrow: sky beside it";
+    EXPECT_GT(beside.back().r, beside.back().b + 40) << "level 10's box reaches there";
+}
+
 TEST_F(GlRenderTest, ParticlesGlowAndScreenshotsAreReadablePngs) {
     Camera& cam = camera({0, 0, -5}, {0, 0, 0});
     GameObject& fire = object("Fire");
@@ -307,6 +339,124 @@ TEST_F(GlRenderTest, ParticlesGlowAndScreenshotsAreReadablePngs) {
     EXPECT_EQ(at(back.value(), c).r, at(after, c).r);
     std::filesystem::remove(file);
     EXPECT_FALSE(renderer->screenshot("/nonexistent-dir/shot.png").ok());
+}
+
+// ---- the shader program cache ----
+
+std::filesystem::path fresh_dir(const std::string& name) {
+    auto d = std::filesystem::temp_directory_path() /
+             ("skyway_program_cache_" + name + "_" + std::to_string(getpid()));
+    std::filesystem::remove_all(d);
+    return d;
+}
+
+TEST_F(GlRenderTest, ProgramsFromTheShaderCacheDrawTheSamePixelsAsCompiledOnes) {
+    known_scene();
+    // Text too: the glyph atlas, packed on a worker, is waited for by the first frame with text.
+    auto label = [](UiDrawList& ui) {
+        ui.rect({10, 10, 140, 40}, {0, 0, 0, 1});
+        ui.text({10, 10, 140, 40}, "SPEED 88", 28, {1, 1, 1, 1}, 0.5f, true);
+    };
+    renderer->set_ui_source(label);
+    const Image compiled = frame();
+    const auto dir = fresh_dir("pixels");
+    for (const char* pass : {"writes the cache", "reads it"}) {
+        SCOPED_TRACE(pass);
+        engine.remove_system(renderer.get());
+        renderer.reset();
+        GlRenderer::Settings s;
+        s.present = false;
+        s.program_cache_dir = dir;
+        auto r = GlRenderer::create(*window, s);
+        ASSERT_TRUE(r.ok()) << r.error().message;
+        renderer = std::move(r).value();
+        renderer->set_ui_source(label);
+        engine.add_system(renderer.get());
+        const Image im = frame();
+        EXPECT_TRUE(im.rgba == compiled.rgba);
+        EXPECT_FALSE(std::filesystem::is_empty(dir));
+    }
+    std::filesystem::remove_all(dir);
+}
+
+struct Damage {
+    const char* what;
+    void (*apply)(const std::filesystem::path& entry, const std::filesystem::path& other);
+};
+
+TEST_F(GlRenderTest, ADamagedOrForeignShaderCacheEntryIsCompiledAgainAndRewritten) {
+    const std::string sky = "#version 330 core\n#define STARS 0\n";
+    const std::string stars = "#version 330 core\n#define STARS 1\n";
+    const Damage cases[] = {
+        {"not ours", [](auto& e, auto&) { std::ofstream(e, std::ios::trunc) << "nope"; }},
+        {"empty", [](auto& e, auto&) { std::ofstream(e, std::ios::trunc); }},
+        {"cut short",
+         [](auto& e, auto&) {
+             std::filesystem::resize_file(e, std::filesystem::file_size(e) / 2);
+         }},
+        {"a byte flipped",
+         [](auto& e, auto&) {
+             std::fstream f(e, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekg(static_cast<std::streamoff>(std::filesystem::file_size(e) / 2));
+             const char c = static_cast<char>(f.get());
+             f.seekp(static_cast<std::streamoff>(std::filesystem::file_size(e) / 2));
+             f.put(static_cast<char>(c ^ 0x5a));
+         }},
+        {"refused by the driver", // whole and checked, but not a program this driver made
+         [](auto& e, auto&) {
+             std::ifstream in(e, std::ios::binary);
+             std::vector<char> b{std::istreambuf_iterator<char>(in), {}};
+             in.close();
+             const size_t header = 24, n = b.size() - header - 8;
+             uint64_t h = 0xcbf29ce484222325ull; // FNV-1a of the garbled bytes
+             for (size_t i = header; i < header + n; ++i) {
+                 b[i] = static_cast<char>(i * 31);
+                 h = (h ^ static_cast<unsigned char>(b[i])) * 0x100000001b3ull;
+             }
+             std::memcpy(&b[header + n], &h, 8);
+             std::ofstream(e, std::ios::binary | std::ios::trunc).write(b.data(), b.size());
+         }},
+        {"another program's",
+         [](auto& e, auto& other) {
+             std::filesystem::copy_file(other, e,
+                                        std::filesystem::copy_options::overwrite_existing);
+         }},
+    };
+    for (const Damage& d : cases) {
+        SCOPED_TRACE(d.what);
+        const auto dir = fresh_dir("damage");
+        {
+            gl::ProgramCache first(dir);
+            ASSERT_TRUE(first.link(gl::sky_vs, gl::sky_fs, sky, "sky").ok());
+            ASSERT_TRUE(first.link(gl::sky_vs, gl::sky_fs, stars, "sky").ok());
+            EXPECT_EQ(first.stats().compiled, 2);
+            EXPECT_EQ(first.stats().written, 2);
+        }
+        const auto entry = gl::ProgramCache(dir).entry(gl::sky_vs, gl::sky_fs, sky);
+        ASSERT_TRUE(std::filesystem::exists(entry));
+        d.apply(entry, gl::ProgramCache(dir).entry(gl::sky_vs, gl::sky_fs, stars));
+
+        gl::ProgramCache second(dir);
+        auto p = second.link(gl::sky_vs, gl::sky_fs, sky, "sky");
+        ASSERT_TRUE(p.ok()) << p.error().message;
+        EXPECT_EQ(second.stats().rejected, 1);
+        EXPECT_EQ(second.stats().compiled, 1);
+        EXPECT_EQ(second.stats().written, 1) << "written again";
+
+        // A renderer meeting the damage starts (its set-up fails on any GL error left behind).
+        d.apply(entry, gl::ProgramCache(dir).entry(gl::sky_vs, gl::sky_fs, stars));
+        GlRenderer::Settings rs;
+        rs.present = false;
+        rs.program_cache_dir = dir;
+        auto r = GlRenderer::create(*window, rs);
+        EXPECT_TRUE(r.ok()) << r.error().message;
+
+        gl::ProgramCache third(dir);
+        ASSERT_TRUE(third.link(gl::sky_vs, gl::sky_fs, sky, "sky").ok());
+        EXPECT_EQ(third.stats().loaded, 1) << "the rewritten entry serves the next run";
+        EXPECT_EQ(third.stats().compiled, 0);
+        std::filesystem::remove_all(dir);
+    }
 }
 
 } // namespace

@@ -176,12 +176,12 @@ TEST(MeshTest, UnusableDescriptionsAreErrorsThatSayWhy) {
 }
 
 TEST(MeshTest, SharedMeshesAreMadeOncePerDescription) {
-    auto a = shared_mesh({"road", {8, 0.5f, 20}});
-    auto b = shared_mesh({"road", {8, 0.5f, 20}});
-    auto c = shared_mesh({"road", {8, 0.5f, 30}});
+    auto a = shared_mesh({"road", {8, 0.5f, 20}}).value();
+    auto b = shared_mesh({"road", {8, 0.5f, 20}}).value();
+    auto c = shared_mesh({"road", {8, 0.5f, 30}}).value();
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
-    EXPECT_EQ(shared_mesh({"teapot", {1, 1, 1}}), nullptr);
+    EXPECT_FALSE(shared_mesh({"teapot", {1, 1, 1}}).ok());
 }
 
 } // namespace

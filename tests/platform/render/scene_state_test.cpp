@@ -61,6 +61,35 @@ TEST_F(SceneStateTest, NullRendererKeepsWhatAFrameWouldDrawWithoutDrawingIt) {
     EXPECT_FALSE(renderer.screenshot("/tmp/never.png").ok());
 }
 
+TEST_F(SceneStateTest, NullRendererCollectsAndLaysOutOnlyWhenAskedAndThenForTheLastFrame) {
+    int laid_out = 0;
+    renderer.set_ui_source([&](UiDrawList& ui) {
+        ++laid_out;
+        ui.rect({0, 0, 10, 10}, {1, 1, 1, 1});
+    });
+    camera({0, 2, -10}, {0, 0, 0});
+    sun();
+    MeshRenderer& box = mesh("Box", "box", {1, 1, 1}, {0, 0, -30}, "Default");
+    step(5);
+    EXPECT_EQ(laid_out, 0) << "headless frames lay out no UI that nobody draws";
+    EXPECT_TRUE(renderer.global_texture(sun_shadow_texture)) << "the sun's commands still run";
+
+    box.transform().local_position = {0, 0, 0}; // into the view
+    step();
+    EXPECT_EQ(renderer.stats().frames, 6u);
+    EXPECT_EQ(renderer.stats().drawn, 1) << "the last frame's view";
+    ASSERT_EQ(renderer.last_view().opaque.size(), 1u);
+    EXPECT_EQ(renderer.last_view().opaque[0].renderer, &box);
+    EXPECT_EQ(renderer.last_ui().items.size(), 1u);
+    EXPECT_EQ(laid_out, 1) << "once for the frame, however often it is asked";
+
+    box.transform().local_position = {0, 0, -30};
+    step(2);
+    EXPECT_EQ(renderer.stats().drawn, 0) << "asked again after more frames: the newest";
+    EXPECT_EQ(renderer.last_ui().items.size(), 1u);
+    EXPECT_EQ(laid_out, 2);
+}
+
 TEST_F(SceneStateTest, OpaqueMeshesComeNearestSurfaceFirstAndTransparentOnesBackToFront) {
     // Above a long road: the pillar under it and the ground far below are nearer by their
     // centres, but the road hides them, so it has to be drawn first.
@@ -81,6 +110,59 @@ TEST_F(SceneStateTest, OpaqueMeshesComeNearestSurfaceFirstAndTransparentOnesBack
     const FrameView& v = renderer.last_view();
     EXPECT_THAT(names(v.opaque), ::testing::ElementsAre("Road", "Car", "Pillar", "Ground"));
     EXPECT_THAT(names(v.transparent), ::testing::ElementsAre("FarGlass", "NearGlass"));
+}
+
+TEST_F(SceneStateTest, TheLastViewReadsWhatWasDestroyedSinceAsEmptyAndKeepsItsMeshes) {
+    camera({0, 2, -10}, {0, 0, 0});
+    sun();
+    mesh("Box", "box", {1, 2, 3}, {0, 0, 0}, "Default");
+    step();
+    // A scene change between frames, as the driver makes one: the objects go, the view stays.
+    engine.load_scene(std::make_shared<SceneDesc>());
+    engine.apply_scene_change();
+    const FrameView& v = renderer.last_view();
+    ASSERT_EQ(v.opaque.size(), 1u);
+    EXPECT_EQ(v.opaque[0].renderer.get(), nullptr);
+    EXPECT_EQ(v.camera.get(), nullptr);
+    EXPECT_EQ(v.sun.get(), nullptr);
+    ASSERT_TRUE(v.opaque[0].mesh);
+    EXPECT_EQ(v.opaque[0].mesh->bounds_max, Vec3(0.5f, 1, 1.5f)) << "the mesh is the view's own";
+}
+
+TEST_F(SceneStateTest, LevelsLoadedOneAfterAnotherLeaveOnlyTheLiveLevelsMeshes) {
+    // Each level has a road piece in common with the others and a box of its own size.
+    auto level = [](int n) {
+        return R"({"objects":[{"name":"Main Camera","tag":"MainCamera","position":[0,2,-10],
+            "components":[{"type":"Camera"}]},
+            {"name":"Road","components":[{"type":"MeshRenderer","fields":{"mesh":"road",
+            "size":[8,0.5,40]}}]},
+            {"name":"Box","components":[{"type":"MeshRenderer","fields":{"mesh":"box",
+            "size":[)" +
+               std::to_string(n) + R"(,1,1]}}]}]})";
+    };
+    const size_t before = shared_mesh_count();
+    std::vector<size_t> live;
+    for (int n = 1; n <= 10; ++n) {
+        load_json(level(n));
+        step();
+        EXPECT_EQ(renderer.stats().drawn, 2);
+        live.push_back(shared_mesh_count() - before);
+    }
+    EXPECT_EQ(live.front(), 2u);
+    EXPECT_EQ(live.back(), live.front()) << "the meshes of the levels before were freed";
+}
+
+TEST_F(SceneStateTest, AShapeThatMakesNoMeshIsLoggedOnceWithItsReason) {
+    camera({0, 2, -10}, {0, 0, 0});
+    LogCapture log;
+    mesh("Bad", "curve", {8, 1, 1}, {0, 0, 0}, "Default").params = {3, 90, 16, 0};
+    step(3);
+    // Headless, a shape changed after the object was enabled is built when a view is asked for.
+    (void)renderer.last_view();
+    (void)renderer.last_view();
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_THAT(log.lines[0], ::testing::HasSubstr("radius must exceed half the width"));
+    EXPECT_EQ(renderer.stats().drawn, 0);
 }
 
 TEST_F(SceneStateTest, ShadowMapPublisherSetsItsGlobalTextureWhileEnabled) {

@@ -3,6 +3,7 @@
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl/font.h"
+#include "platform/render/gl/program_cache.h"
 #include "platform/render/gl/shaders.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <epoxy/gl.h>
+#include <future>
 #include <glm/gtc/type_ptr.hpp>
 #include <unordered_map>
 #include <unordered_set>
@@ -46,43 +48,12 @@ struct Program {
     }
 };
 
-Result<GLuint> compile(GLenum kind, const char* src, const char* what,
-                       const std::string& prelude = {}) {
-    GLuint s = glCreateShader(kind);
-    const char* parts[2] = {prelude.c_str(), src};
-    glShaderSource(s, 2, parts, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char buf[2048];
-        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-        glDeleteShader(s);
-        return Error{std::string("shader '") + what + "' does not compile: " + buf};
-    }
-    return s;
-}
-
-Result<Program> link(const char* vs, const char* fs, const char* what,
+Result<Program> link(gl::ProgramCache& cache, const char* vs, const char* fs, const char* what,
                      const std::string& prelude = {}) {
-    auto v = compile(GL_VERTEX_SHADER, vs, what, prelude);
-    if (!v) return v.error();
-    auto f = compile(GL_FRAGMENT_SHADER, fs, what, prelude);
-    if (!f) return f.error();
+    auto id = cache.link(vs, fs, prelude, what);
+    if (!id) return id.error();
     Program p;
-    p.id = glCreateProgram();
-    glAttachShader(p.id, v.value());
-    glAttachShader(p.id, f.value());
-    glLinkProgram(p.id);
-    glDeleteShader(v.value());
-    glDeleteShader(f.value());
-    GLint ok = 0;
-    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char buf[2048];
-        glGetProgramInfoLog(p.id, sizeof buf, nullptr, buf);
-        return Error{std::string("shader '") + what + "' does not link: " + buf};
-    }
+    p.id = id.value();
     return p;
 }
 
@@ -117,6 +88,13 @@ struct LitKey {
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
+    std::weak_ptr<const Mesh> of; ///< the buffers go once this has expired
+
+    void release() const {
+        glDeleteVertexArrays(1, &vao);
+        glDeleteBuffers(1, &vbo);
+        glDeleteBuffers(1, &ibo);
+    }
 };
 
 struct GpuTexture {
@@ -143,20 +121,26 @@ struct UiVertex {
 
 } // namespace
 
+// The renderer's fixed programs. Each is linked when first drawn with, so that the splash's first
+// frame waits for the sky's alone; warm_up() links the others behind the first frames.
+enum class Fixed { sky, sky_stars, ui_plain, ui_sprite, ui_text, depth, fx, sun, count };
+
 struct GlRenderer::Impl {
     Window* window = nullptr;
     Settings settings;
-    Program depth, fx;
-    Program ui_variants[3]; // indexed by UiFill
+    std::unique_ptr<gl::ProgramCache> programs;
+    Program fixed_programs[static_cast<int>(Fixed::count)];
+    bool fixed_tried[static_cast<int>(Fixed::count)] = {};
+    Program unlinked; // stands in for a program that does not link: nothing is drawn with it
     std::unordered_map<uint32_t, Program> lit_variants;
-    Program sky_variants[2]; // without and with stars
-    Program sun;
     GLuint sky_gradient = 0;
     std::array<float, 13> sky_gradient_of{}; // the colours it was filled from
     uint64_t frame_no = 0;
-    const FrameView* view = nullptr; // the frame being drawn
+    const FrameView* view = nullptr; // the frame being drawn, while it is drawn
     LitKey frame_key;                // this frame's lights, sun, shadow and fog
     Program* current_lit = nullptr;
+    // The buffers of each mesh drawn, for as long as its holders keep the mesh (a scene's
+    // renderers, the last frame's view); an address is only looked up while its mesh lives.
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<std::string, GpuTexture> textures;
     std::unordered_set<std::string> unbakeable; // main*detail pairs of different sizes
@@ -168,15 +152,127 @@ struct GlRenderer::Impl {
     GLuint fx_vao = 0, fx_vbo = 0, ui_vao = 0, ui_vbo = 0,
            empty_vao = 0; // for draws made from gl_VertexID alone
     std::unique_ptr<FontAtlas> font;
+    struct PackedFont {
+        std::unique_ptr<FontAtlas> atlas;
+        std::string error;
+    };
+    std::future<PackedFont> font_packing; // until the atlas is in `font`
     GLuint font_tex = 0;
     std::vector<FxVertex> fx_verts;
     std::vector<UiVertex> ui_verts;
     GLuint bound[2] = {0, 0}; // what bind_texture left on units 0 and 1 this frame
 
-    const GpuMesh& mesh(const Mesh* m) {
-        auto it = meshes.find(m);
-        if (it != meshes.end()) return it->second;
+    // A fixed program, linked now if it has not been; nullptr when it does not link (said once).
+    Program* fixed(Fixed f) {
+        const int i = static_cast<int>(f);
+        if (fixed_tried[i]) return fixed_programs[i].id ? &fixed_programs[i] : nullptr;
+        fixed_tried[i] = true;
+        auto define = [](const char* name, int v) {
+            return "#version 330 core\n#define " + std::string(name) + " " + std::to_string(v) +
+                   "\n";
+        };
+        Result<Program> linked = Error{""};
+        int texture_unit = -1; // of the sampler its shaders read, set once
+        const char* sampler = nullptr;
+        switch (f) {
+        case Fixed::sky:
+        case Fixed::sky_stars:
+            linked = link(*programs, gl::sky_vs, gl::sky_fs, "sky",
+                          define("STARS", f == Fixed::sky_stars ? 1 : 0));
+            sampler = "u_gradient";
+            texture_unit = 3;
+            break;
+        case Fixed::ui_plain:
+        case Fixed::ui_sprite:
+        case Fixed::ui_text:
+            linked = link(*programs, gl::ui_vs, gl::ui_fs, "ui",
+                          define("FILL", i - static_cast<int>(Fixed::ui_plain)));
+            sampler = "u_tex";
+            texture_unit = 0;
+            break;
+        case Fixed::depth:
+            linked = link(*programs, gl::depth_vs, gl::depth_fs, "depth");
+            break;
+        case Fixed::fx:
+            linked = link(*programs, gl::fx_vs, gl::fx_fs, "fx");
+            break;
+        case Fixed::sun:
+            linked = link(*programs, gl::sun_vs, gl::sun_fs, "sun");
+            break;
+        case Fixed::count:
+            break;
+        }
+        if (!linked) {
+            log::error("{}", linked.error().message);
+            return nullptr;
+        }
+        Program& p = fixed_programs[i] = std::move(linked).value();
+        if (sampler) {
+            glUseProgram(p.id);
+            glUniform1i(p.u(sampler), texture_unit);
+        }
+        return &p;
+    }
+    Program* ui_program(UiFill fill) {
+        return fixed(
+            static_cast<Fixed>(static_cast<int>(Fixed::ui_plain) + static_cast<int>(fill)));
+    }
+
+    // The glyph atlas is packed on a worker from start-up on; text waits for it when it comes
+    // first, else the atlas is put on the GPU the first frame after it is ready.
+    void take_font(bool wait) {
+        if (!font_packing.valid()) return;
+        if (!wait && font_packing.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        PackedFont packed = font_packing.get();
+        if (!packed.atlas) {
+            log::warn("text is not drawn: {}", packed.error);
+            return;
+        }
+        font = std::move(packed.atlas);
+        glGenTextures(1, &font_tex);
+        glActiveTexture(GL_TEXTURE7); // a spare unit: nothing in use is unbound
+        glBindTexture(GL_TEXTURE_2D, font_tex);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::atlas_size, FontAtlas::atlas_size, 0,
+                     GL_RED, GL_UNSIGNED_BYTE, font->pixels().data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+
+    // After a frame: one more of what start-up left for later, so that no later first use
+    // waits for it: the font atlas when it is packed, the fixed programs, the lit variants of a
+    // scene with the sun.
+    void warm_up() {
+        if (font_packing.valid() &&
+            font_packing.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            take_font(false);
+            return;
+        }
+        for (int i = 0; i < static_cast<int>(Fixed::count); ++i)
+            if (!fixed_tried[i]) {
+                fixed(static_cast<Fixed>(i));
+                return;
+            }
+        for (const LitKey& k : {LitKey{true, false, false, true, true, true, 1, 0},
+                                LitKey{false, false, false, false, false, false, 0, 0}})
+            if (!lit_variants.count(k.bits())) {
+                (void)lit_program(k);
+                return;
+            }
+    }
+
+    const GpuMesh& mesh(const std::shared_ptr<const Mesh>& m) {
+        auto it = meshes.find(m.get());
+        if (it != meshes.end()) {
+            if (!it->second.of.expired()) return it->second;
+            it->second.release(); // a freed mesh whose address a new one took
+            meshes.erase(it);
+        }
         GpuMesh g;
+        g.of = m;
         glGenVertexArrays(1, &g.vao);
         glBindVertexArray(g.vao);
         glGenBuffers(1, &g.vbo);
@@ -199,7 +295,16 @@ struct GlRenderer::Impl {
                               reinterpret_cast<void*>(offsetof(Vertex, uv)));
         g.count = static_cast<GLsizei>(m->indices.size());
         glBindVertexArray(0);
-        return meshes.emplace(m, g).first->second;
+        return meshes.emplace(m.get(), std::move(g)).first->second;
+    }
+
+    // Frees the buffers of meshes that no one holds any more (a scene that was unloaded).
+    void drop_lapsed_meshes() {
+        std::erase_if(meshes, [](auto& e) {
+            if (!e.second.of.expired()) return false;
+            e.second.release();
+            return true;
+        });
     }
 
     Image load_image(const std::string& name) {
@@ -359,7 +464,7 @@ struct GlRenderer::Impl {
     Result<Program*> lit_program(const LitKey& key) {
         auto it = lit_variants.find(key.bits());
         if (it != lit_variants.end()) return &it->second;
-        auto linked = link(gl::lit_vs, gl::lit_fs, "lit", key.prelude());
+        auto linked = link(*programs, gl::lit_vs, gl::lit_fs, "lit", key.prelude());
         if (!linked) return linked.error();
         Program& p = lit_variants.emplace(key.bits(), std::move(linked).value()).first->second;
         glUseProgram(p.id);
@@ -395,7 +500,12 @@ struct GlRenderer::Impl {
         const int n = std::min(static_cast<int>(v.lights.size()), gl::max_lights);
         Vec4 pos[gl::max_lights], col[gl::max_lights];
         for (int i = 0; i < n; ++i) {
-            const Light& l = *v.lights[i];
+            const Light* lp = v.lights[i].get();
+            if (!lp) {
+                pos[i] = col[i] = Vec4(0);
+                continue;
+            }
+            const Light& l = *lp;
             const float k = std::max(l.intensity, 0.0f);
             if (l.directional())
                 pos[i] = Vec4(-glm::normalize(l.transform().forward()), 0);
@@ -507,7 +617,7 @@ struct GlRenderer::Impl {
     }
 
     void draw_sky(const FrameView& v) {
-        const Material* m = v.skybox;
+        const Material* m = v.skybox.get();
         if (!m || m->shader != ShaderKind::skybox || !v.camera) return;
         const RenderSettings& rs = render_settings();
         Mat4 view = v.view;
@@ -517,7 +627,9 @@ struct GlRenderer::Impl {
         update_sky_gradient(*m, rs);
         glActiveTexture(GL_TEXTURE3);
         glBindTexture(GL_TEXTURE_2D, sky_gradient);
-        Program& sky = sky_variants[stars ? 1 : 0];
+        Program* sky_program = fixed(stars ? Fixed::sky_stars : Fixed::sky);
+        if (!sky_program) return;
+        Program& sky = *sky_program;
         glUseProgram(sky.id);
         const Mat4 inv = glm::inverse(vp);
         glUniformMatrix4fv(sky.u("u_inv_view_proj"), 1, GL_FALSE, glm::value_ptr(inv));
@@ -528,14 +640,17 @@ struct GlRenderer::Impl {
         glBindVertexArray(empty_vao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
 
-        if (v.sun && m->sun_size > 0) {
+        const Light* sun_light = v.sun.get();
+        Program* sun_program = sun_light && m->sun_size > 0 ? fixed(Fixed::sun) : nullptr;
+        if (sun_program) {
+            Program& sun = *sun_program;
             // The quad reaches as far from the sun's direction as its glow shows (about 25°).
-            const Vec3 dir = -glm::normalize(v.sun->transform().forward());
+            const Vec3 dir = -glm::normalize(sun_light->transform().forward());
             const Vec3 helper = std::fabs(dir.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(1, 0, 0);
             const float reach = std::tan(std::max(0.45f, m->sun_size * 1.2f));
             const Vec3 side = glm::normalize(glm::cross(dir, helper)) * reach;
             const Vec3 up = glm::normalize(glm::cross(side, dir)) * reach;
-            const Color sc = v.sun->color;
+            const Color sc = sun_light->color;
             glUseProgram(sun.id);
             glUniformMatrix4fv(sun.u("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
             glUniform3f(sun.u("u_sun_dir"), dir.x, dir.y, dir.z);
@@ -556,6 +671,9 @@ struct GlRenderer::Impl {
 
     void draw_fx(const FrameView& v) {
         if (v.particles.empty() && v.trails.empty()) return;
+        Program* fx_program = fixed(Fixed::fx);
+        if (!fx_program) return;
+        Program& fx = *fx_program;
         const Mat4 vp = v.projection * v.view;
         const Mat4 inv_view = glm::inverse(v.view);
         const Vec3 right = Vec3(inv_view[0]), up = Vec3(inv_view[1]);
@@ -578,7 +696,9 @@ struct GlRenderer::Impl {
         // Trails: strips facing the camera, widest at the object.
         bind_texture(0, "white");
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        for (const TrailRenderer* t : v.trails) {
+        for (const Ref<TrailRenderer>& tr : v.trails) {
+            const TrailRenderer* t = tr.get();
+            if (!t) continue;
             const auto& pts = t->points();
             const size_t n = pts.size();
             for (size_t i = 0; i + 1 < n; ++i) {
@@ -601,7 +721,9 @@ struct GlRenderer::Impl {
         flush(GL_TRIANGLES);
         // Particles: camera-facing squares with a soft round texture.
         bind_texture(0, "particle");
-        for (const ParticleSystem* ps : v.particles) {
+        for (const Ref<ParticleSystem>& pr : v.particles) {
+            const ParticleSystem* ps = pr.get();
+            if (!ps) continue;
             if (ps->additive)
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE);
             else
@@ -625,10 +747,16 @@ struct GlRenderer::Impl {
 
     void draw_ui(const UiDrawList& list, Vec2 screen) {
         if (list.items.empty()) return;
-        for (Program& p : ui_variants) {
-            glUseProgram(p.id);
-            glUniform2f(p.u("u_screen"), screen.x, screen.y);
-        }
+        for (const UiDrawItem& it : list.items)
+            if (it.kind == UiDrawItem::Kind::text) {
+                take_font(true);
+                break;
+            }
+        for (UiFill fill : {UiFill::plain, UiFill::sprite, UiFill::text})
+            if (Program* p = ui_program(fill)) {
+                glUseProgram(p->id);
+                glUniform2f(p->u("u_screen"), screen.x, screen.y);
+            }
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
@@ -642,9 +770,13 @@ struct GlRenderer::Impl {
         const Program* current = nullptr;
         auto flush = [&] {
             if (ui_verts.empty()) return;
-            const Program& p = ui_variants[static_cast<int>(batch_fill)];
-            if (current != &p) glUseProgram(p.id);
-            current = &p;
+            const Program* p = ui_program(batch_fill);
+            if (!p) {
+                ui_verts.clear();
+                return;
+            }
+            if (current != p) glUseProgram(p->id);
+            current = p;
             if (batch_fill == UiFill::text) {
                 glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, font_tex);
@@ -747,64 +879,23 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(Window& window, Settings 
     if (epoxy_gl_version() < 33)
         return Error{"OpenGL 3.3 is needed, this context has " +
                      std::to_string(epoxy_gl_version())};
-    struct P {
-        Program* p;
-        const char *vs, *fs, *name;
-    } progs[] = {{&im.depth, gl::depth_vs, gl::depth_fs, "depth"},
-                 {&im.fx, gl::fx_vs, gl::fx_fs, "fx"}};
-    for (auto& p : progs) {
-        auto linked = link(p.vs, p.fs, p.name);
-        if (!linked) return linked.error();
-        *p.p = std::move(linked).value();
-    }
-    for (int fill = 0; fill < 3; ++fill) {
-        auto linked = link(gl::ui_vs, gl::ui_fs, "ui",
-                           "#version 330 core\n#define FILL " + std::to_string(fill) + "\n");
-        if (!linked) return linked.error();
-        Program& p = im.ui_variants[fill] = std::move(linked).value();
-        glUseProgram(p.id);
-        glUniform1i(p.u("u_tex"), 0);
-    }
-    for (int stars = 0; stars < 2; ++stars) {
-        auto linked =
-            link(gl::sky_vs, gl::sky_fs, "sky",
-                 std::string("#version 330 core\n#define STARS ") + (stars ? "1" : "0") + "\n");
-        if (!linked) return linked.error();
-        Program& p = im.sky_variants[stars] = std::move(linked).value();
-        glUseProgram(p.id);
-        glUniform1i(p.u("u_gradient"), 3);
-    }
-    if (auto linked = link(gl::sun_vs, gl::sun_fs, "sun"); linked)
-        im.sun = std::move(linked).value();
-    else
-        return linked.error();
-    // The variants a scene with the sun uses, compiled now so that a broken shader fails here.
-    for (const LitKey& k : {LitKey{true, false, false, true, true, true, 1, 0},
-                            LitKey{false, false, false, false, false, false, 0, 0}})
-        if (auto p = im.lit_program(k); !p) return p.error();
+    // The glyph atlas takes longer to pack than the splash takes to show: a worker packs it.
+    const std::filesystem::path font_dir =
+        im.settings.font_dir.empty() ? SKYWAY_FONT_DIR : im.settings.font_dir;
+    im.font_packing = std::async(std::launch::async, [font_dir] {
+        auto atlas = FontAtlas::load(font_dir);
+        return atlas ? Impl::PackedFont{std::move(atlas).value(), {}}
+                     : Impl::PackedFont{nullptr, atlas.error().message};
+    });
+    im.programs = std::make_unique<gl::ProgramCache>(im.settings.program_cache_dir);
+    // The splash's first frame is the sky alone: its program now (a broken shader fails here),
+    // the others when first drawn with or behind the first frames.
+    if (!im.fixed(Fixed::sky)) return Error{"the sky's shaders do not compile or link"};
     glGenVertexArrays(1, &im.empty_vao);
     im.fx_vao = Impl::dynamic_vao(im.fx_vbo, 3, sizeof(FxVertex), offsetof(FxVertex, uv),
                                   offsetof(FxVertex, color));
     im.ui_vao = Impl::dynamic_vao(im.ui_vbo, 2, sizeof(UiVertex), offsetof(UiVertex, uv),
                                   offsetof(UiVertex, color));
-
-    const std::filesystem::path font_dir =
-        im.settings.font_dir.empty() ? SKYWAY_FONT_DIR : im.settings.font_dir;
-    auto font = FontAtlas::load(font_dir);
-    if (font) {
-        im.font = std::move(font).value();
-        glGenTextures(1, &im.font_tex);
-        glBindTexture(GL_TEXTURE_2D, im.font_tex);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::atlas_size, FontAtlas::atlas_size, 0,
-                     GL_RED, GL_UNSIGNED_BYTE, im.font->pixels().data());
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    } else {
-        log::warn("text is not drawn: {}", font.error().message);
-    }
     im.ensure_target(window.drawable_size());
     if (GLenum e = glGetError(); e != GL_NO_ERROR)
         return Error{"OpenGL set-up failed (error " + std::to_string(e) + ")"};
@@ -820,6 +911,10 @@ void GlRenderer::finish() {
 std::string GlRenderer::gl_renderer_name() const {
     const auto* s = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return s ? s : "?";
+}
+
+size_t GlRenderer::mesh_buffer_count() const {
+    return impl_->meshes.size();
 }
 
 Vec2 GlRenderer::current_size() const {
@@ -843,10 +938,13 @@ GlobalTexture GlRenderer::render_shadow_map(const FrameView& v) {
     glCullFace(GL_FRONT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
-    glUseProgram(im.depth.id);
+    Program* depth_program = im.fixed(Fixed::depth);
+    Program& depth = depth_program ? *depth_program : im.unlinked;
+    glUseProgram(depth.id);
     for (const FrameView::Item& it : v.casters) {
+        if (!depth.id) break;
         const Mat4 mvp = v.shadow_matrix * it.model;
-        glUniformMatrix4fv(im.depth.u("u_mvp"), 1, GL_FALSE, glm::value_ptr(mvp));
+        glUniformMatrix4fv(depth.u("u_mvp"), 1, GL_FALSE, glm::value_ptr(mvp));
         const GpuMesh& g = im.mesh(it.mesh);
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
@@ -859,6 +957,7 @@ GlobalTexture GlRenderer::render_shadow_map(const FrameView& v) {
 
 void GlRenderer::draw(const FrameView& v, const UiDrawList& ui) {
     Impl& im = *impl_;
+    im.drop_lapsed_meshes();
     im.bound[0] = im.bound[1] = 0;
     im.ensure_target(v.screen);
     glBindFramebuffer(GL_FRAMEBUFFER, im.fbo);
@@ -891,7 +990,7 @@ void GlRenderer::draw(const FrameView& v, const UiDrawList& ui) {
         k = LitKey{};
         k.pixel_lights = std::min(n, quality_settings().pixel_light_count());
         k.vertex_lights = n - k.pixel_lights;
-        k.sun = v.sun != nullptr;
+        k.sun = static_cast<bool>(v.sun);
         k.shadow = has_shadow;
         k.fog = rs.fog && rs.fog_density > 0;
         if (has_shadow) im.first_shadow_sample();
@@ -917,6 +1016,7 @@ void GlRenderer::draw(const FrameView& v, const UiDrawList& ui) {
             glDisable(GL_BLEND);
         }
         im.draw_fx(v);
+        im.view = nullptr;
     } else {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
@@ -930,6 +1030,8 @@ void GlRenderer::draw(const FrameView& v, const UiDrawList& ui) {
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         im.window->swap();
     }
+    // Not after the first frame: it is on the screen only once this returns.
+    if (stats().frames > 0) im.warm_up();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -17,9 +17,13 @@ public:
         std::filesystem::path content_dir = "content"; ///< PNG textures are read from here
         std::filesystem::path font_dir;                ///< DejaVu; empty: the system's
         bool present = true;                           ///< copy each frame to the window and swap
+        /// Linked shader programs are kept here between runs (see program_cache.h); empty keeps
+        /// none and compiles every run.
+        std::filesystem::path program_cache_dir;
     };
 
-    /// Compiles the shaders and creates the targets in the window's GL context.
+    /// Compiles the sky's shaders and creates the targets in the window's GL context; the other
+    /// programs and the glyph atlas follow when first needed or behind the first frames.
     static Result<std::unique_ptr<GlRenderer>> create(Window& window, Settings settings);
     ~GlRenderer() override;
 
@@ -29,6 +33,8 @@ public:
     void finish();
     /// "llvmpipe (LLVM 15.0.6, 256 bits)" or the like.
     std::string gl_renderer_name() const;
+    /// Meshes with buffers on the GPU: those drawn that someone still holds.
+    size_t mesh_buffer_count() const;
 
 protected:
     GlobalTexture render_shadow_map(const FrameView& view) override;
