@@ -17,7 +17,8 @@ void GarageCamera::declare(TypeBuilder<GarageCamera>& t) {
         .field("target", &GarageCamera::target)
         .field("degreesPerPixel", &GarageCamera::degreesPerPixel)
         .field("minPitch", &GarageCamera::minPitch)
-        .field("maxPitch", &GarageCamera::maxPitch);
+        .field("maxPitch", &GarageCamera::maxPitch)
+        .field("onlyWhileShown", &GarageCamera::onlyWhileShown);
 }
 
 void GarageCamera::start() {
@@ -51,7 +52,9 @@ void GarageCamera::update() {
     const bool went_down = held && !was_held_;
     was_held_ = held;
 
-    if (!isGarage || !held || !target.get()) {
+    const GameObject* panel = onlyWhileShown.get();
+    const bool on = isGarage && (!panel || panel->active_in_hierarchy());
+    if (!on || !held || !target.get()) {
         dragging_ = false;
         return;
     }

@@ -2,7 +2,8 @@
 // The menu camera's orbit around the garage's car: while `isGarage` is set, dragging on the
 // world (not on the menu's panels) turns the camera around its target, at the distance it was
 // placed at, within a band of heights, always looking at the target. While the flag is clear
-// the camera stays where it is, and a drag under way stops.
+// the camera stays where it is, and a drag under way stops. A scene may also tie the orbit to
+// the garage panel being shown, so that drags on the other screens leave the camera alone.
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -25,6 +26,8 @@ public:
     float degreesPerPixel = 0.3f; ///< turn per window pixel dragged
     float minPitch = 3;           ///< lowest camera height, degrees above the target's level
     float maxPitch = 40;          ///< highest
+    /// When set, the orbit also waits for this object (the garage panel) to be shown.
+    Ref<GameObject> onlyWhileShown;
 
     void start() override;
     void update() override;

@@ -274,7 +274,11 @@ protected:
 };
 
 TEST_F(Orbit, DraggingTurnsTheCameraAroundTheCarAtItsDistanceLookingAtIt) {
-    in_garage();
+    visit();
+    const Vec3 start = camera().position();
+    drag({400, 300}, {500, 300});
+    EXPECT_EQ(camera().position(), start) << "not on the main panel";
+    menu()._PlayBtn();
     drag({400, 300}, {500, 300}); // 100 px at 0.5 degrees a pixel
     const Vec3 offset = camera().position() - stand;
     EXPECT_NEAR(glm::length(offset), 10, 1e-3f);

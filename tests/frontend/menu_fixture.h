@@ -12,8 +12,10 @@
 #include "platform/input/input.h"
 #include "platform/ui/slider.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace sky::test {
 
@@ -28,8 +30,11 @@ protected:
         input().reset();
         engine.add_system(&inputs);
         // The gameplay scene the level launch loads: a stand-in with one object.
+        // ctest runs the cases in parallel processes: each has a folder of its own.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_'); // parameterised cases
         dir = std::filesystem::temp_directory_path() /
-              ("skyway_menu_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+              ("skyway_menu_" + std::to_string(getpid()) + "_" + name);
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "mode1.json") << R"({"scene":"Mode1","objects":[{"name":"Level"}]})";
         std::ofstream(dir / "menu.json") << menu_scene().dump();

@@ -4,11 +4,11 @@
 // each, in their authored looks), three cars on a stand, the menu camera with its orbit, and the
 // menu's two sounds, wired to one MainMenuManager as the menu scene is.
 //
-// Paths the tests use: "Menu" (the controller), "UI/<Name>" for panels, buttons and labels
-// (names as in menu_paths below), "UI/ClassicLevels/Entries/Level<k>" (k = 0..14, level k),
-// "UI/ChallengingLevels/Entries/Level<k>" (level 15 + k), "UI/SiFiLevels/Entries/Level<k>"
-// (level 25 + k), each with children "C0".."C8"; "Garage/Cars/Car<i>", "Garage/Stand",
-// "Garage/Camera"; "Sound/Music", "Sound/Click".
+// Paths the tests use: "Menu" (the controller), "UI/<Name>" for every panel, button, label and
+// bar (the names are listed where "UI" is built below), "UI/ClassicLevels/Entries/Level<k>" (k =
+// 0..14, level k), "UI/ChallengingLevels/Entries/Level<k>" (level 15 + k),
+// "UI/SiFiLevels/Entries/Level<k>" (level 25 + k), each with children "C0".."C8";
+// "Garage/Cars/Car<i>", "Garage/Stand", "Garage/Camera"; "Sound/Music", "Sound/Click".
 //
 // Authored looks: the first entry of each list is playable (interactable, children 0 and 6
 // shown); every other entry is locked (not interactable, children 1, 4 and 8 shown). Children 3
@@ -150,11 +150,12 @@ inline nlohmann::json menu_scene() {
     ObjectBuilder garage("Garage");
     garage.child(cars)
         .child(ObjectBuilder("Stand").position(0, 0, 10))
-        .child(ObjectBuilder("Camera").position(0, 0, 0).component("GarageCamera",
-                                                                   {{"target", ref("Garage/Stand")},
-                                                                    {"degreesPerPixel", 0.5},
-                                                                    {"minPitch", -10},
-                                                                    {"maxPitch", 40}}));
+        .child(ObjectBuilder("Camera").position(0, 0, 0).component(
+            "GarageCamera", {{"target", ref("Garage/Stand")},
+                             {"degreesPerPixel", 0.5},
+                             {"minPitch", -10},
+                             {"maxPitch", 40},
+                             {"onlyWhileShown", ref("UI/GaragePanel")}}));
 
     ObjectBuilder sound("Sound");
     sound
