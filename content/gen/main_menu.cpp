@@ -301,13 +301,15 @@ Json on_manager(std::string_view op, Json arg) {
 void add_main_menu(SceneBuilder& scene) {
     using namespace menu;
     add_showroom(scene);
-    // The camera orbits the shown car while the garage lets it; it starts in front of the car.
+    // The camera orbits the shown car while the garage is up and lets it; it starts in front of
+    // the car.
     ObjectBuilder camera("Main Camera");
     camera.tag("MainCamera")
         .position(0, 2.7f, -10.5f)
         .rotation(10, 0, 0)
         .component("Camera", {{"fieldOfView", 42}, {"far", 400}});
-    camera.component("GarageCamera", {{"target", ref(turntable / "CarSpot")}});
+    camera.component("GarageCamera", {{"target", ref(turntable / "CarSpot")},
+                                      {"onlyWhileShown", ref(canvas / "GaragePanel")}});
     scene.object(camera);
     scene.object(
         ObjectBuilder("Audio")
