@@ -3,7 +3,9 @@
 //   ClassicModeLevels, ChallengingModeLevels, SiFiModeLevels   the level lists
 //   PlayBtn          the lists' play button; once shown it stays so for the visit, so every
 //                    panel drawn after it covers the corner it sits in
-//   ModeSelection, GaragePanel, MainPanel, SettingsPanel, ExitPanel, NotEnoughCoinsPanel
+//   ModeSelection, GaragePanel, MainPanel, SettingsPanel
+//   BannerSpace      the strip along the bottom that the ad banner covers
+//   ExitPanel, NotEnoughCoinsPanel
 //   CoinsCounter     the balance, over every screen
 //   AdLoadingPanel   the cover under the rectangle banner
 //   LoadingPanel     the loading cover, up when the menu starts and while a level loads
@@ -25,7 +27,7 @@ namespace {
 const char* const more_games_link = "https://www.example.com/skyway-stunts/more-games";
 
 ObjectBuilder bottom_bar(const std::string& hint) {
-    ObjectBuilder bar = strip("BottomBar", 0, bar_height);
+    ObjectBuilder bar = bottom_strip("BottomBar");
     paint(bar, color::bar);
     if (!hint.empty())
         bar.child(
@@ -45,13 +47,13 @@ ObjectBuilder main_panel() {
         .child(text_box("Logo2", 0, 1, 50, -132, 460, 64, "STUNTS", 58, color::primary, "left"))
         .child(text_box("Tagline", 0, 1, 52, -200, 440, 30, "Ramps, loops and tracks in the sky",
                         type::body, color::muted, "left"))
-        .child(button("Play", 0, 1, 48, -262, 400, 88, "PLAY", color::primary,
+        .child(button("Play", 0, 1, 48, -236, 400, 80, "PLAY", color::primary,
                       on_manager("_PlayBtn"), type::title))
-        .child(button("Settings", 0, 1, 48, -370, 400, 64, "SETTINGS", color::secondary,
+        .child(button("Settings", 0, 1, 48, -328, 400, 54, "SETTINGS", color::secondary,
                       on_manager("_SettingsBtn")))
-        .child(button("MoreGames", 0, 1, 48, -450, 400, 64, "MORE GAMES", color::secondary,
+        .child(button("MoreGames", 0, 1, 48, -392, 400, 54, "MORE GAMES", color::secondary,
                       on_manager("MoreGames", more_games_link)))
-        .child(button("Exit", 0, 1, 48, -530, 400, 64, "EXIT", color::secondary,
+        .child(button("Exit", 0, 1, 48, -456, 400, 54, "EXIT", color::secondary,
                       on_manager("ExitPanel")))
         .child(
             bottom_bar("Every level you clear pays coins: spend them on new cars in the garage"));
@@ -61,7 +63,7 @@ ObjectBuilder main_panel() {
 ObjectBuilder settings_panel() {
     ObjectBuilder panel = fill("SettingsPanel");
     paint(panel, color::backdrop).inactive();
-    ObjectBuilder card = rect("Card", 0.5f, 0.5f, 0, 20, 660, 260);
+    ObjectBuilder card = rect("Card", 0.5f, 0.5f, 0, middle, 660, 260);
     paint(card, color::card)
         .child(text_box("SoundTitle", 0, 1, 40, -36, 300, 40, "SOUND", type::heading, color::text,
                         "left"))
@@ -121,8 +123,8 @@ const Path mode_panel = canvas / "ModeSelection";
 
 ObjectBuilder mode_card(const Mode& m, float x) {
     ObjectBuilder card =
-        button(m.name, 0.5f, 0.5f, x, 6, 268, 390, "", color::card, on_manager(m.op));
-    ObjectBuilder art = rect("Art", 0.5f, 1, 0, 0, 268, 214);
+        button(m.name, 0.5f, 0.5f, x, middle, 268, 350, "", color::card, on_manager(m.op));
+    ObjectBuilder art = rect("Art", 0.5f, 1, 0, 0, 268, 190);
     paint(art, m.colour, false)
         .child(rect("Emblem", 0.5f, 0.5f, 0, 0, 140, 140)
                    .component(
@@ -130,9 +132,9 @@ ObjectBuilder mode_card(const Mode& m, float x) {
                        {{"sprite", "circle"}, {"color", "#ffffff30"}, {"raycastTarget", false}}))
         .child(text_box("Initial", 0.5f, 0.5f, 0, 0, 140, 140, std::string(1, m.name[0]), 88));
     card.child(art)
-        .child(text_box("Name", 0.5f, 1, 0, -234, 250, 44, m.name, type::heading))
-        .child(text_box("Levels", 0.5f, 1, 0, -280, 250, 30, m.levels, type::small, color::muted));
-    ObjectBuilder go = rect("Go", 0.5f, 0, 0, 18, 220, 50);
+        .child(text_box("Name", 0.5f, 1, 0, -204, 250, 44, m.name, type::heading))
+        .child(text_box("Levels", 0.5f, 1, 0, -248, 250, 30, m.levels, type::small, color::muted));
+    ObjectBuilder go = rect("Go", 0.5f, 0, 0, 16, 220, 48);
     with_text(paint(go, m.colour, false), "SELECT", type::body);
     card.child(go);
     if (m.lock) {
@@ -170,15 +172,22 @@ ObjectBuilder mode_selection() {
                                        {"color", color::gold},
                                        {"alignment", "left"}}));
     panel.child(bottom);
-    // What a lock cover says when pressed, above the bottom bar for two seconds.
+    // What a lock cover says when pressed, on the bottom bar for two seconds.
     ObjectBuilder messages = fill("Messages");
     for (const Mode& m : modes) {
         if (!m.lock) continue;
-        ObjectBuilder toast = rect(m.lock, 0.5f, 0, 0, bar_height + 6, 820, 58);
+        ObjectBuilder toast = rect(m.lock, 0.5f, 0, 120, banner_space + 11, 800, 58);
         with_text(paint(toast, color::card, false).inactive(), m.message, type::body);
         messages.child(toast);
     }
     return panel.child(messages);
+}
+
+// Under the ad banner: the ground it stands on, and what the player sees there when no banner is
+// up. It takes no presses, so a press there reaches the banner.
+ObjectBuilder banner_space_strip() {
+    ObjectBuilder s = strip("BannerSpace", 0, banner_space);
+    return paint(s, color::bar, false);
 }
 
 ObjectBuilder coins_counter() {
@@ -329,6 +338,7 @@ void add_main_menu(SceneBuilder& scene) {
         .child(garage_panel())
         .child(main_panel())
         .child(settings_panel())
+        .child(banner_space_strip())
         .child(exit_panel())
         .child(not_enough_coins_panel())
         .child(coins_counter())

@@ -17,7 +17,7 @@ constexpr float car_lift = 0.06f + 0.23f;
 
 // One stat row: its name, its number, and its bar over the stat's whole scale.
 ObjectBuilder stat_row(const std::string& name, const std::string& title, float max, float y) {
-    ObjectBuilder row = rect(name, 0, 1, 22, y, 376, 52);
+    ObjectBuilder row = rect(name, 0, 1, 22, y, 376, 44);
     row.child(text_box("Name", 0, 1, 0, 0, 260, 26, title, type::small, color::muted, "left"))
         .child(rect("Value", 1, 1, 0, 0, 110, 26)
                    .component("Text", {{"text", "0"},
@@ -180,25 +180,25 @@ ObjectBuilder garage_panel() {
         top_bar("GARAGE", "Pick the car for your next run", on_manager("_BackBtn", 0));
     panel.child(top);
 
-    ObjectBuilder stats = rect("Stats", 0, 0, 24, bar_height + 16, 420, 272);
+    ObjectBuilder stats = rect("Stats", 0, 0, 24, banner_space + footer_height + 14, 420, 238);
     paint(stats, color::card)
         .child(text_box("Heading", 0, 1, 22, -14, 376, 34, "PERFORMANCE", type::body, color::text,
                         "left"))
-        .child(stat_row("TopSpeed", "TOP SPEED", 300, -54))
-        .child(stat_row("Handling", "HANDLING", 40, -106))
-        .child(stat_row("Acceleration", "ACCELERATION", 100, -158))
-        .child(stat_row("Nitro", "NITRO", 30, -210));
+        .child(stat_row("TopSpeed", "TOP SPEED", 300, -48))
+        .child(stat_row("Handling", "HANDLING", 40, -94))
+        .child(stat_row("Acceleration", "ACCELERATION", 100, -140))
+        .child(stat_row("Nitro", "NITRO", 30, -186));
     panel.child(stats);
 
     panel
-        .child(button("PreviousCar", 0.5f, 0.5f, -330, 95, 84, 110, "<", color::secondary,
+        .child(button("PreviousCar", 0.5f, 0.5f, -330, 150, 84, 110, "<", color::secondary,
                       on_manager("_PreviousBtnGaragePanel"), type::logo)
                    .inactive())
-        .child(button("NextCar", 0.5f, 0.5f, 330, 95, 84, 110, ">", color::secondary,
+        .child(button("NextCar", 0.5f, 0.5f, 330, 150, 84, 110, ">", color::secondary,
                       on_manager("_NextBtnGaragePanel"), type::logo)
                    .inactive());
 
-    ObjectBuilder price = rect("PriceTag", 1, 0, -24, bar_height + 14, 250, 60);
+    ObjectBuilder price = rect("PriceTag", 1, 0, -24, banner_space + footer_height + 14, 250, 60);
     paint(price, color::card)
         .child(coin_icon("Coin", 0, 0.5f, 16, 0, 34))
         .child(rect("Price", 0, 0.5f, 60, 0, 176, 50)
@@ -208,7 +208,7 @@ ObjectBuilder garage_panel() {
                                        {"alignment", "left"}}));
     panel.child(price);
 
-    ObjectBuilder bottom = strip("BottomBar", 0, bar_height);
+    ObjectBuilder bottom = bottom_strip("BottomBar");
     paint(bottom, color::bar)
         .child(coin_icon("Coin", 0, 0.5f, 28, 0, 40))
         .child(rect("Balance", 0, 0.5f, 80, 0, 220, 44)
@@ -218,12 +218,12 @@ ObjectBuilder garage_panel() {
                                        {"alignment", "left"}}))
         .child(text_box("Hint", 0.5f, 0.5f, -60, 0, 360, 30, "Drag to look around the car",
                         type::small, color::muted))
-        .child(button("TryNow", 1, 0, -284, 14, 250, 64, "TRY WITH AD", color::ad,
+        .child(button("TryNow", 1, 0, -284, 8, 250, 64, "TRY WITH AD", color::ad,
                       on_manager("TryNowButton"), type::body)
                    .inactive())
-        .child(button("Buy", 1, 0, -24, 14, 240, 64, "BUY", color::good, on_manager("BuyCar"))
+        .child(button("Buy", 1, 0, -24, 8, 240, 64, "BUY", color::good, on_manager("BuyCar"))
                    .inactive())
-        .child(button("Play", 1, 0, -24, 14, 240, 64, "PLAY", color::primary,
+        .child(button("Play", 1, 0, -24, 8, 240, 64, "PLAY", color::primary,
                       on_manager("_ModeSelectionBtn")));
     panel.child(bottom);
     return panel;

@@ -28,7 +28,7 @@ namespace sky::content::menu {
 
 namespace {
 
-constexpr float card_w = 180, card_h = 220;
+constexpr float card_w = 180, card_h = 190;
 constexpr float scifi_info_w = 221.8f; // the marker sits 110.9 left of a Sci-Fi tile's centre
 constexpr float gap = 28, pad = 20;
 constexpr float strip_h = 46;
@@ -105,7 +105,7 @@ ObjectBuilder level_entry(const LevelList& l, int k) {
     ObjectBuilder cleared_stripe = rect("ClearedStripe", 0, 1, 0, 0, card_w, 8);
     paint(cleared_stripe, color::good, false).inactive();
 
-    ObjectBuilder number = rect("Number", 0, 0.5f, 0, 20, card_w, 100);
+    ObjectBuilder number = rect("Number", 0, 0.5f, 0, 14, card_w, 100);
     with_text(number, n, 76);
 
     ObjectBuilder watch_ad = button("WatchAd", 0, 0, 0, 0, card_w, strip_h, "WATCH AD", color::ad,
@@ -187,14 +187,14 @@ ObjectBuilder level_list(const LevelList& l) {
         content.component("UiRect",
                           {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"size", {0, 0}}});
         const Path pages = canvas / l.panel / "Pages";
-        ObjectBuilder view = rect("Pages", 0.5f, 0.5f, 0, 0, page_w, card_h + 40);
+        ObjectBuilder view = rect("Pages", 0.5f, 0.5f, 0, middle, page_w, card_h + 40);
         view.component("ScrollView", {{"content", ref(pages / "Content")}}).child(content);
         panel.child(view);
         // The page buttons sit outside the page, over the panel's margins.
         auto page_button = [&](const char* name, float ax, float x, const char* text,
                                const char* op) {
             const Path self = canvas / l.panel / name;
-            ObjectBuilder b = button(name, ax, 0.5f, x, 0, 56, 120, text, color::secondary,
+            ObjectBuilder b = button(name, ax, 0.5f, x, middle, 56, 120, text, color::secondary,
                                      binding(self, "ScrollLevelsNextButton", op), type::title);
             return b.component("ScrollLevelsNextButton", {{"nextScroll", ref(pages / "Content")}});
         };
@@ -210,9 +210,11 @@ ObjectBuilder level_list(const LevelList& l) {
                                      {"pivot", {0, 0.5}},
                                      {"size", {width, 0}}});
         const Path list = canvas / l.panel / "List";
-        ObjectBuilder view = ObjectBuilder("List").position(0, 0, 0).component(
-            "UiRect",
-            {{"anchorMin", {0, 0.5}}, {"anchorMax", {1, 0.5}}, {"size", {-2 * 40, height}}});
+        ObjectBuilder view = ObjectBuilder("List")
+                                 .position(0, middle, 0)
+                                 .component("UiRect", {{"anchorMin", {0, 0.5}},
+                                                       {"anchorMax", {1, 0.5}},
+                                                       {"size", {-2 * 40, height}}});
         view.component("Image", {{"color", "#00000000"}})
             .component("ScrollView", {{"content", ref(list / "Content")}})
             .child(content);
@@ -226,7 +228,7 @@ ObjectBuilder level_list(const LevelList& l) {
         panel.child(view);
     }
 
-    ObjectBuilder footer = strip("BottomBar", 0, bar_height);
+    ObjectBuilder footer = bottom_strip("BottomBar");
     paint(footer, color::bar)
         .child(text_box("Hint", 0, 0.5f, 28, 0, 700, 40,
                         l.first == classic.first ? "Drag the list to see every level, then pick one"
@@ -237,7 +239,7 @@ ObjectBuilder level_list(const LevelList& l) {
 }
 
 ObjectBuilder level_play_button() {
-    return button("PlayBtn", 1, 0, -24, 14, 300, 64, "PLAY", color::primary,
+    return button("PlayBtn", 1, 0, -24, banner_space + 8, 300, 64, "PLAY", color::primary,
                   on_manager("PlayBtnfun"))
         .inactive();
 }

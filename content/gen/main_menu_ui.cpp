@@ -21,6 +21,10 @@ ObjectBuilder strip(const std::string& name, float ay, float h) {
         {{"anchorMin", {0, ay}}, {"anchorMax", {1, ay}}, {"pivot", {0.5, ay}}, {"size", {0, h}}});
 }
 
+ObjectBuilder bottom_strip(const std::string& name) {
+    return strip(name, 0, footer_height).position(0, banner_space, 0);
+}
+
 ObjectBuilder& paint(ObjectBuilder& o, const std::string& colour, bool catches_pointer) {
     return o.component("Image", {{"color", colour}, {"raycastTarget", catches_pointer}});
 }

@@ -44,7 +44,15 @@ inline constexpr float body = 24;
 inline constexpr float small = palette::small_size;
 } // namespace type
 
-inline constexpr float bar_height = 92; ///< top and bottom bars
+inline constexpr float bar_height = 92; ///< the top bar
+/// The strip along the bottom that the ad banner covers on every screen: nothing to press goes
+/// there, and each screen's bottom bar sits on it. The banner is at most 90 window pixels high;
+/// on a window narrower than 16:9 the canvas scales down with the width, so that is up to 120
+/// canvas units (at 4:3).
+inline constexpr float banner_space = 120;
+inline constexpr float footer_height = 80; ///< the bottom bar
+/// The middle of the space between the top bar and the bottom bar, from the canvas's centre.
+inline constexpr float middle = (banner_space + footer_height - bar_height) / 2;
 
 /// A rectangle anchored at (ax, ay) of its parent (0,0 bottom left; 1,1 top right) with its pivot
 /// there too, (x, y) units from that point, w x h units big.
@@ -53,6 +61,8 @@ ObjectBuilder rect(const std::string& name, float ax, float ay, float x, float y
 ObjectBuilder fill(const std::string& name, float inset = 0);
 /// A strip along the bottom (ay 0) or top (ay 1) edge, the parent's full width, `h` high.
 ObjectBuilder strip(const std::string& name, float ay, float h);
+/// A screen's bottom bar, the full width, on top of the banner's strip.
+ObjectBuilder bottom_strip(const std::string& name);
 /// Adds a plain coloured image to `o`.
 ObjectBuilder& paint(ObjectBuilder& o, const std::string& colour, bool catches_pointer = true);
 /// Adds a text label to `o`, drawn over its rectangle (after any image on it).

@@ -315,9 +315,9 @@ TEST_F(ShippedMenu, TheShownCarStandsOnTheTurningStand) {
     EXPECT_NEAR(later["position"][1].get<double>(), at["position"][1].get<double>(), 1e-4);
 }
 
-// Every button of every screen inside the window and clear of the screen's other buttons, at
-// the reference size and at wider, squarer and larger windows. Entries inside a scrolling list
-// are left out: they are meant to run past its edges.
+// Every button of every screen inside the window, above the ad banner and clear of the screen's
+// other buttons, at the reference size and at wider, squarer and larger windows. Entries inside a
+// scrolling list are left out: they are meant to run past its edges.
 TEST_F(ShippedMenu, ButtonsStayOnScreenAndApartAtEveryWindowShape) {
     reach_menu();
     GameObject& canvas = obj("Canvas");
@@ -336,6 +336,10 @@ TEST_F(ShippedMenu, ButtonsStayOnScreenAndApartAtEveryWindowShape) {
     const std::set<std::pair<std::string, std::string>> take_turns = {{"Buy", "Play"}};
     for (const Vec2 window :
          {Vec2{1280, 720}, Vec2{1920, 1080}, Vec2{1024, 768}, Vec2{2400, 1080}, Vec2{960, 720}}) {
+        // The ad banner runs along the bottom of the window, clamp(height / 8, 50, 90) pixels
+        // high, over every screen of the menu; nothing to press may lie under it.
+        const float scale = ui::CanvasSpace::fit({1280, 720}, window).scale;
+        const float banner = std::clamp(window.y / 8, 50.0f, 90.0f) / scale;
         for (const auto& screen : canvas.children()) {
             std::vector<std::pair<const GameObject*, CanvasRect>> placed;
             for (const Button* b : screen->get_components_in_children<Button>(true)) {
@@ -348,7 +352,7 @@ TEST_F(ShippedMenu, ButtonsStayOnScreenAndApartAtEveryWindowShape) {
                                           std::to_string(int(window.x)) + "x" +
                                           std::to_string(int(window.y));
                 EXPECT_GE(r.min.x, 0) << where;
-                EXPECT_GE(r.min.y, 0) << where;
+                EXPECT_GE(r.min.y, banner) << where << " is under the banner";
                 EXPECT_LE(r.max.x, p->space.size.x) << where;
                 EXPECT_LE(r.max.y, p->space.size.y) << where;
                 for (const auto& [other, rect] : placed) {
