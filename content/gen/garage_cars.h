@@ -9,7 +9,7 @@ namespace sky::content {
 
 struct GarageCar {
     const char* name;            ///< display name
-    const char* carClass;        ///< class shown on the car's card
+    const char* carClass;        ///< its class, kept with its data (the garage shows stats)
     float topSpeed;              ///< 0..300
     float handling;              ///< 0..40
     float accleration;           ///< 0..100

@@ -29,12 +29,6 @@ ObjectBuilder& paint(ObjectBuilder& o, const std::string& colour, bool catches_p
     return o.component("Image", {{"color", colour}, {"raycastTarget", catches_pointer}});
 }
 
-ObjectBuilder label(const std::string& name, const std::string& text, float size,
-                    const std::string& colour, const std::string& align) {
-    return fill(name).component(
-        "Text", {{"text", text}, {"fontSize", size}, {"color", colour}, {"alignment", align}});
-}
-
 ObjectBuilder& with_text(ObjectBuilder& o, const std::string& text, float size,
                          const std::string& colour, const std::string& align) {
     return o.component("Text", {{"text", text},

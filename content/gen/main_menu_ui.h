@@ -74,9 +74,6 @@ ObjectBuilder text_box(const std::string& name, float ax, float ay, float x, flo
                        float h, const std::string& text, float size,
                        const std::string& colour = color::text,
                        const std::string& align = "center");
-/// A label filling its parent.
-ObjectBuilder label(const std::string& name, const std::string& text, float size,
-                    const std::string& colour = color::text, const std::string& align = "center");
 /// A button: its face in `colour`, its label, and one click binding. Pressed, selected and
 /// disabled tints are the same on every button of the menu.
 ObjectBuilder button(const std::string& name, float ax, float ay, float x, float y, float w,
