@@ -1,5 +1,6 @@
 #include "gen/scenes.h"
 
+#include "gen/main_menu.h"
 #include "gen/splash.h"
 #include "gen/test_track.h"
 
@@ -17,10 +18,10 @@ ObjectBuilder main_camera(float x, float y, float z) {
 
 std::vector<SceneBuilder> all_scenes() {
     std::vector<SceneBuilder> out;
-    // The scene contents grow with the subsystems that fill them: the menu with its panels and
-    // garage, the gameplay scene with its levels, the test scene with its track.
+    // The scene contents grow with the subsystems that fill them: the gameplay scene with its
+    // levels, the test scene with its track.
     out.push_back(splash_scene());
-    out.push_back(SceneBuilder("MainMenu").object(main_camera(0, 1, -10)));
+    add_main_menu(out.emplace_back("MainMenu"));
     out.push_back(SceneBuilder("Mode1").object(main_camera(0, 3, -8)));
     out.push_back(SceneBuilder("Test Scene 1").object(main_camera(0, 3, -8)));
     add_test_track(out.back());

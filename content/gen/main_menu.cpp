@@ -1,0 +1,354 @@
+// "MainMenu": the panels on the canvas, in draw order (later is on top):
+//
+//   ClassicModeLevels, ChallengingModeLevels, SiFiModeLevels   the level lists
+//   PlayBtn          the lists' play button; once shown it stays so for the visit, so every
+//                    panel drawn after it covers the corner it sits in
+//   ModeSelection, GaragePanel, MainPanel, SettingsPanel
+//   BannerSpace      the strip along the bottom that the ad banner covers
+//   ExitPanel, NotEnoughCoinsPanel
+//   CoinsCounter     the balance, over every screen
+//   AdLoadingPanel   the cover under the rectangle banner
+//   LoadingPanel     the loading cover, up when the menu starts and while a level loads
+//
+// Behind the canvas: the showroom with the cars on their stand, and the menu camera.
+
+#include "gen/main_menu.h"
+
+#include "gen/garage_cars.h"
+
+#include <string>
+
+namespace sky::content {
+
+namespace menu {
+
+namespace {
+
+const char* const more_games_link = "https://www.example.com/skyway-stunts/more-games";
+
+ObjectBuilder bottom_bar(const std::string& hint) {
+    ObjectBuilder bar = bottom_strip("BottomBar");
+    paint(bar, color::bar);
+    if (!hint.empty())
+        bar.child(
+            text_box("Hint", 0, 0.5f, 28, 0, 760, 36, hint, type::body, color::muted, "left"));
+    return bar;
+}
+
+ObjectBuilder main_panel() {
+    ObjectBuilder panel = fill("MainPanel");
+    ObjectBuilder side("Side");
+    side.component(
+        "UiRect",
+        {{"anchorMin", {0, 0}}, {"anchorMax", {0, 1}}, {"pivot", {0, 0.5}}, {"size", {500, 0}}});
+    paint(side, "#0b1220c8");
+    panel.child(side)
+        .child(text_box("Logo", 0, 1, 46, -48, 460, 92, "SKYWAY", type::logo, color::text, "left"))
+        .child(text_box("Logo2", 0, 1, 50, -132, 460, 64, "STUNTS", 58, color::primary, "left"))
+        .child(text_box("Tagline", 0, 1, 52, -200, 440, 30, "Ramps, loops and tracks in the sky",
+                        type::body, color::muted, "left"))
+        .child(button("Play", 0, 1, 48, -236, 400, 80, "PLAY", color::primary,
+                      on_manager("_PlayBtn"), type::title))
+        .child(button("Settings", 0, 1, 48, -328, 400, 54, "SETTINGS", color::secondary,
+                      on_manager("_SettingsBtn")))
+        .child(button("MoreGames", 0, 1, 48, -392, 400, 54, "MORE GAMES", color::secondary,
+                      on_manager("MoreGames", more_games_link)))
+        .child(button("Exit", 0, 1, 48, -456, 400, 54, "EXIT", color::secondary,
+                      on_manager("ExitPanel")))
+        .child(
+            bottom_bar("Every level you clear pays coins: spend them on new cars in the garage"));
+    return panel;
+}
+
+ObjectBuilder settings_panel() {
+    ObjectBuilder panel = fill("SettingsPanel");
+    paint(panel, color::backdrop).inactive();
+    ObjectBuilder card = rect("Card", 0.5f, 0.5f, 0, middle, 660, 260);
+    paint(card, color::card)
+        .child(text_box("SoundTitle", 0, 1, 40, -36, 300, 40, "SOUND", type::heading, color::text,
+                        "left"))
+        .child(text_box("SoundHint", 0, 1, 40, -80, 580, 30, "The menu's music and effects",
+                        type::small, color::muted, "left"))
+        .child(rect("Sound", 0, 1, 40, -146, 580, 40)
+                   .component("Slider", {{"minValue", 0},
+                                         {"maxValue", 1},
+                                         {"value", 1},
+                                         {"backgroundColor", color::track},
+                                         {"fillColor", color::primary},
+                                         {"handleColor", color::text}}))
+        .child(text_box("Quiet", 0, 1, 40, -200, 200, 30, "OFF", type::small, color::muted, "left"))
+        .child(
+            text_box("Loud", 1, 1, -40, -200, 200, 30, "FULL", type::small, color::muted, "right"));
+    return panel.child(top_bar("SETTINGS", "Sound and music", on_manager("_BackBtn", 1)))
+        .child(card)
+        .child(bottom_bar(""));
+}
+
+ObjectBuilder exit_panel() {
+    ObjectBuilder panel = fill("ExitPanel");
+    paint(panel, color::dim).inactive();
+    ObjectBuilder card = rect("Card", 0.5f, 0.5f, 0, 0, 600, 290);
+    paint(card, color::card)
+        .child(text_box("Title", 0.5f, 1, 0, -40, 540, 50, "LEAVING ALREADY?", type::heading))
+        .child(text_box("Body", 0.5f, 1, 0, -100, 540, 40, "Your progress is kept on this device.",
+                        type::body, color::muted))
+        .child(button("No", 0.5f, 0, -135, 32, 240, 68, "STAY", color::primary,
+                      on_manager("ExitNoButton")))
+        .child(button("Yes", 0.5f, 0, 135, 32, 240, 68, "QUIT", color::danger,
+                      on_manager("ExitYesBtn")));
+    return panel.child(card);
+}
+
+struct Mode {
+    const char* name;
+    const char* levels;
+    std::string colour;
+    const char* op;    ///< the card's operation
+    const char* lock;  ///< the lock cover's name, or null for an open mode
+    const char* needs; ///< what opens it
+    const char* message;
+};
+
+const Mode modes[] = {
+    {"CLASSIC", "LEVELS 1 - 15", color::classic, "ClassicModeLevels", nullptr, "", ""},
+    {"CHALLENGING", "LEVELS 16 - 25", color::challenging, "ChallengingModeLevels", "LockedModeBtn",
+     "CLEAR LEVEL 10", "Clear Classic level 10 to open Challenging"},
+    {"SCI-FI", "LEVELS 26 - 45", color::scifi, "SifiModeLevels", "LockedBtnSciFi", "CLEAR LEVEL 20",
+     "Clear level 20, the fifth Challenging level, to open Sci-Fi"},
+    {"KORVA", "FREE DRIVE", color::korva, "KorvaMode", "LockedBtnKorva", "CLEAR LEVEL 30",
+     "Clear level 30, the fifth Sci-Fi level, to open Korva free drive"},
+};
+
+const Path mode_panel = canvas / "ModeSelection";
+
+ObjectBuilder mode_card(const Mode& m, float x) {
+    ObjectBuilder card =
+        button(m.name, 0.5f, 0.5f, x, middle, 268, 350, "", color::card, on_manager(m.op));
+    ObjectBuilder art = rect("Art", 0.5f, 1, 0, 0, 268, 190);
+    paint(art, m.colour, false)
+        .child(rect("Emblem", 0.5f, 0.5f, 0, 0, 140, 140)
+                   .component(
+                       "Image",
+                       {{"sprite", "circle"}, {"color", "#ffffff30"}, {"raycastTarget", false}}))
+        .child(text_box("Initial", 0.5f, 0.5f, 0, 0, 140, 140, std::string(1, m.name[0]), 88));
+    card.child(art)
+        .child(text_box("Name", 0.5f, 1, 0, -204, 250, 44, m.name, type::heading))
+        .child(text_box("Levels", 0.5f, 1, 0, -248, 250, 30, m.levels, type::small, color::muted));
+    ObjectBuilder go = rect("Go", 0.5f, 0, 0, 16, 220, 48);
+    with_text(paint(go, m.colour, false), "SELECT", type::body);
+    card.child(go);
+    if (m.lock) {
+        ObjectBuilder cover = fill(m.lock);
+        const Path message = mode_panel / "Messages" / m.lock;
+        paint(cover, "#0a0f1cf2")
+            .component("Button",
+                       [&] {
+                           Json f = button_tints();
+                           f["onClick"] = Json::array({on_manager("_LockedMode", ref(message))});
+                           return f;
+                       }())
+            .child(padlock("Lock", 0.5f, 0.5f, 0, 30, 84))
+            .child(text_box("Needs", 0.5f, 0.5f, 0, -60, 250, 34, m.needs, type::body));
+        card.child(cover);
+    }
+    return card;
+}
+
+ObjectBuilder mode_selection() {
+    ObjectBuilder panel = fill("ModeSelection");
+    paint(panel, "#0b1220e0").inactive();
+    panel.child(
+        top_bar("SELECT MODE", "Clear levels to open the next mode", on_manager("_BackBtn", 4)));
+    float x = -438;
+    for (const Mode& m : modes) {
+        panel.child(mode_card(m, x));
+        x += 292;
+    }
+    ObjectBuilder bottom = bottom_bar("");
+    bottom.child(coin_icon("Coin", 0, 0.5f, 28, 0, 40))
+        .child(rect("Balance", 0, 0.5f, 80, 0, 260, 44)
+                   .component("Text", {{"text", "0"},
+                                       {"fontSize", type::heading},
+                                       {"color", color::gold},
+                                       {"alignment", "left"}}));
+    panel.child(bottom);
+    // What a lock cover says when pressed, on the bottom bar for two seconds.
+    ObjectBuilder messages = fill("Messages");
+    for (const Mode& m : modes) {
+        if (!m.lock) continue;
+        ObjectBuilder toast = rect(m.lock, 0.5f, 0, 120, banner_space + 11, 800, 58);
+        with_text(paint(toast, color::card, false).inactive(), m.message, type::body);
+        messages.child(toast);
+    }
+    return panel.child(messages);
+}
+
+// Under the ad banner: the ground it stands on, and what the player sees there when no banner is
+// up. It takes no presses, so a press there reaches the banner.
+ObjectBuilder banner_space_strip() {
+    ObjectBuilder s = strip("BannerSpace", 0, banner_space);
+    return paint(s, color::bar, false);
+}
+
+ObjectBuilder coins_counter() {
+    ObjectBuilder c = rect("CoinsCounter", 1, 1, -20, -14, 250, 64);
+    paint(c, color::card, false)
+        .child(coin_icon("Coin", 0, 0.5f, 14, 0, 40))
+        .child(rect("Total", 0, 0.5f, 64, 0, 172, 48)
+                   .component("Text", {{"text", "0"},
+                                       {"fontSize", type::heading},
+                                       {"color", color::gold},
+                                       {"alignment", "left"},
+                                       {"raycastTarget", false}}));
+    return c;
+}
+
+ObjectBuilder ad_loading_panel() {
+    ObjectBuilder p = fill("AdLoadingPanel");
+    paint(p, "#05080fa0")
+        .inactive()
+        .child(text_box("Label", 0.5f, 1, 0, -40, 600, 30, "ADVERTISEMENT", type::small,
+                        color::muted));
+    return p;
+}
+
+ObjectBuilder loading_panel() {
+    ObjectBuilder p = fill("LoadingPanel");
+    ObjectBuilder bar = rect("Bar", 0.5f, 0, 0, 40, 520, 12);
+    paint(bar, color::track, false);
+    // Laid out as the splash is, so that the splash gives way to it without a jump. The bar
+    // fills in the time the cover stays up, over and over while a level loads.
+    ObjectBuilder filled = rect("Fill", 0, 0.5f, 0, 0, 520, 12);
+    paint(filled, color::primary, false)
+        .component("Animator",
+                   {{"unscaledTime", true},
+                    {"states",
+                     {{{"name", "Fill"},
+                       {"loop", true},
+                       {"length", 1.7},
+                       {"curves",
+                        {{{"path", ""},
+                          {"property", "localScale"},
+                          {"interpolation", "smooth"},
+                          {"keys", {{0, 0.02, 1, 1}, {1.6, 1, 1, 1}, {1.7, 1, 1, 1}}}}}}}}}});
+    paint(p, "#0b1220")
+        .child(text_box("Logo", 0.5f, 1, 0, -84, 900, 140, "SKYWAY", palette::title_size))
+        .child(text_box("Logo2", 0.5f, 1, 0, -236, 500, 60, "STUNTS", palette::heading_size,
+                        color::primary))
+        .child(bar.child(filled))
+        .child(text_box("Text", 0.5f, 0, 0, 72, 400, 30, "LOADING", type::small, color::muted));
+    return p;
+}
+
+Json component_fields() {
+    const Path garage = canvas / "GaragePanel";
+    const Path stats = garage / "Stats";
+    const Path bottom = garage / "BottomBar";
+    const auto cars = garage_car_paths();
+    return {
+        {"mainPanel", ref(canvas / "MainPanel")},
+        {"garagePanel", ref(garage)},
+        {"settingsPanel", ref(canvas / "SettingsPanel")},
+        {"modeSelection", ref(mode_panel)},
+        {"nextButton", ref(garage / "NextCar")},
+        {"previousButton", ref(garage / "PreviousCar")},
+        {"classicModeLevels", ref(canvas / classic.panel)},
+        {"challengingModeLevels", ref(canvas / challenging.panel)},
+        {"siFiModeLevels", ref(canvas / scifi.panel)},
+        {"loadingPanel", ref(canvas / "LoadingPanel")},
+        {"exitPanel", ref(canvas / "ExitPanel")},
+        {"NotEnoughCoinsPanel", ref(canvas / "NotEnoughCoinsPanel")},
+        {"backBtnVehicleSelection", ref(garage / "TopBar" / "Back")},
+        {"adLoadingPanel", ref(canvas / "AdLoadingPanel")},
+        {"selectedImage", ref(marker())},
+        {"vehiclesModel", refs(cars)},
+        {"selectedVehicle", ref(cars.front())},
+        {"vehiclePosition", ref(turntable / "CarSpot")},
+        {"topSpeed", ref(stats / "TopSpeed" / "Bar")},
+        {"handling", ref(stats / "Handling" / "Bar")},
+        {"accleration", ref(stats / "Acceleration" / "Bar")},
+        {"brake", ref(stats / "Nitro" / "Bar")},
+        {"topSpeedText", ref(stats / "TopSpeed" / "Value")},
+        {"handlingText", ref(stats / "Handling" / "Value")},
+        {"acclerationText", ref(stats / "Acceleration" / "Value")},
+        {"brakeText", ref(stats / "Nitro" / "Value")},
+        {"carPrice", ref(garage / "PriceTag" / "Price")},
+        {"levelsParent", ref(entries_parent(classic))},
+        {"ChallengingModelevelslevelsParent", ref(entries_parent(challenging))},
+        {"sifiModeLevelsParent", ref(entries_parent(scifi))},
+        {"PlayBtn", ref(canvas / "PlayBtn")},
+        {"BuyBtn", ref(bottom / "Buy")},
+        {"PlayBtnVehicleSelection", ref(bottom / "Play")},
+        {"tryNowBtn", ref(bottom / "TryNow")},
+        {"coinsCollected", ref(bottom / "Balance")},
+        {"coinsBG", ref(garage / "PriceTag")},
+        {"coinsCollectedTotal", ref(canvas / "CoinsCounter" / "Total")},
+        {"coinsCollectedModesPanel", ref(mode_panel / "BottomBar" / "Balance")},
+        {"coinsCounter", ref(canvas / "CoinsCounter")},
+        {"lerpDuration", 0.6},
+        {"mainMenuSound", ref(Path("Audio") / "MenuMusic")},
+        {"buttonClick", ref(Path("Audio") / "Click")},
+        {"sound_slider", ref(canvas / "SettingsPanel" / "Card" / "Sound")},
+        {"LockedModeBtn", ref(mode_panel / "CHALLENGING" / "LockedModeBtn")},
+        {"LockedBtnSciFi", ref(mode_panel / "SCI-FI" / "LockedBtnSciFi")},
+        {"lockedBtnKorvaMode", ref(mode_panel / "KORVA" / "LockedBtnKorva")},
+    };
+}
+
+} // namespace
+
+Json on_manager(std::string_view op) {
+    return binding(manager, "MainMenuManager", op);
+}
+
+Json on_manager(std::string_view op, Json arg) {
+    return binding(manager, "MainMenuManager", op, std::move(arg));
+}
+
+} // namespace menu
+
+void add_main_menu(SceneBuilder& scene) {
+    using namespace menu;
+    add_showroom(scene);
+    // The camera orbits the shown car while the garage is up and lets it; it starts in front of
+    // the car.
+    ObjectBuilder camera("Main Camera");
+    camera.tag("MainCamera")
+        .position(0, 2.7f, -10.5f)
+        .rotation(10, 0, 0)
+        .component("Camera", {{"fieldOfView", 42}, {"far", 400}});
+    camera.component("GarageCamera", {{"target", ref(turntable / "CarSpot")},
+                                      {"onlyWhileShown", ref(canvas / "GaragePanel")}});
+    scene.object(camera);
+    scene.object(
+        ObjectBuilder("Audio")
+            .child(ObjectBuilder("MenuMusic")
+                       .component("AudioSource",
+                                  {{"clip", "MenuMusic"}, {"loop", true}, {"playOnAwake", true}}))
+            .child(ObjectBuilder("Click").component("AudioSource",
+                                                    {{"clip", "Click"}, {"playOnAwake", false}})));
+
+    ObjectBuilder ui("Canvas");
+    ui.component("Canvas");
+    ui.child(level_list(classic))
+        .child(level_list(challenging))
+        .child(level_list(scifi))
+        .child(level_play_button())
+        .child(mode_selection())
+        .child(garage_panel())
+        .child(main_panel())
+        .child(settings_panel())
+        .child(banner_space_strip())
+        .child(exit_panel())
+        .child(not_enough_coins_panel())
+        .child(coins_counter())
+        .child(ad_loading_panel())
+        .child(loading_panel());
+    scene.object(ui);
+
+    ObjectBuilder controller("MenuManager");
+    controller.component("MainMenuManager", component_fields());
+    scene.object(controller);
+}
+
+} // namespace sky::content
