@@ -95,12 +95,15 @@ TEST_F(ShippedSplash, IsDrawnWithFlatShapesAndTextAlone) {
 
 TEST_F(ShippedSplash, HandsOverToTheMenuWhenTheAdChainIsThroughAndTheServiceLivesOn) {
     boot_run(4096);
+    EXPECT_EQ(ok(R"({"cmd":"pref","key":"showopenads_once"})")["value"], 0) << "the splash's";
     const double t = seconds_to_menu_load(30);
     ASSERT_GE(t, 0) << "the menu was never loaded";
     EXPECT_LT(t, 20) << "the ad chain ends the splash well before its time-out";
     ASSERT_TRUE(menu_arrives());
     EXPECT_TRUE(exists("Persistent/AdsManager"));
-    EXPECT_EQ(ok(R"({"cmd":"pref","key":"showopenads_once"})")["value"], 0);
+    ok(R"({"cmd":"step","seconds":0.2})");
+    EXPECT_EQ(ok(R"({"cmd":"pref","key":"showopenads_once"})")["value"], 1)
+        << "the menu's ad set-up, 0.1 s after it starts";
     // Back to the splash later in the run: it stays, since the menu is loaded through it once.
     ok(R"({"cmd":"load","scene":0})");
     ok(R"({"cmd":"step","seconds":26})");
@@ -110,9 +113,9 @@ TEST_F(ShippedSplash, HandsOverToTheMenuWhenTheAdChainIsThroughAndTheServiceLive
 
 TEST_F(ShippedSplash, OnASmallDeviceWaitsForItsTimeOut) {
     boot_run(1024); // no ad network starts, so no chain ends the splash
+    EXPECT_EQ(ok(R"({"cmd":"pref","key":"showopenads_once"})")["value"], 0) << "the splash's";
     EXPECT_EQ(seconds_to_menu_load(30), 25.0);
     EXPECT_TRUE(menu_arrives());
-    EXPECT_EQ(ok(R"({"cmd":"pref","key":"showopenads_once"})")["value"], 0);
 }
 
 } // namespace
