@@ -1,10 +1,15 @@
 #include "spaceship/spaceship_types.h"
 
 #include "platform/core/reflect.h"
+#include "spaceship/axis_controls.h"
+#include "spaceship/ship_controller.h"
 
 namespace sky::spaceship {
 
 void register_spaceship_types() {
+    // The flyable ship and the joystick craft.
+    type_of<ShipController>();
+    type_of<AxisControls>();
 }
 
 } // namespace sky::spaceship
