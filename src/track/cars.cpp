@@ -6,6 +6,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/vehicle_registry.h"
+#include "track/trigger_detector_korva_cars.h"
 
 namespace sky::track {
 
@@ -21,16 +22,12 @@ Rigidbody& level_car_body() {
     return *rb;
 }
 
-Rigidbody* korva_car_body(const Engine& engine) {
-    const TypeInfo* type = TypeRegistry::global().find("TriggerDetectorKorvaCars");
-    if (!type) return nullptr;
-    // A Korva car joins play when the plane activates it and leaves it when it is hidden, so
-    // there is one at a time; should two overlap, the later one in the scene is taken.
-    const std::vector<Component*> cars = engine.find_components(*type);
-    for (auto it = cars.rbegin(); it != cars.rend(); ++it)
-        if ((*it)->game_object().active_in_hierarchy())
-            return (*it)->game_object().get_component<Rigidbody>();
-    return nullptr;
+Rigidbody* korva_car_body(const Engine&) {
+    // A Korva car joins play when the plane activates it and leaves it when it is hidden; the
+    // one created last is the one in play.
+    TriggerDetectorKorvaCars* car = TriggerDetectorKorvaCars::instance.get();
+    if (!car || !car->game_object().active_in_hierarchy()) return nullptr;
+    return car->game_object().get_component<Rigidbody>();
 }
 
 } // namespace sky::track

@@ -17,8 +17,8 @@ namespace sky::track {
 /// controller, the body of the car being driven. Throws MissingReference when there is none.
 Rigidbody& level_car_body();
 
-/// The body of the Korva car that came into play last and is still active, or nullptr (no such
-/// component type, no such car, or a car without a body).
+/// The body of the Korva car that came into play last while it is still active, or nullptr (no
+/// Korva car yet, the last one hidden, or a car without a body).
 Rigidbody* korva_car_body(const Engine& engine);
 
 } // namespace sky::track

@@ -18,10 +18,15 @@
 #include "track/scenery/simple_rotator.h"
 #include "track/scenery/uv_scroller.h"
 #include "track/trigger_detector.h"
+#include "track/trigger_detector_korva_cars.h"
+#include "track/trigger_detector_plane.h"
 
 namespace sky::track {
 void register_track_types() {
     type_of<TriggerDetector>();
+    // Plane mode and the Korva cars.
+    type_of<TriggerDetectorPlane>();
+    type_of<TriggerDetectorKorvaCars>();
     type_of<RotationAdjuster>();
     type_of<MoveWith>();
     type_of<BoostController>();
