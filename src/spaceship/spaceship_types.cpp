@@ -2,6 +2,7 @@
 
 #include "platform/core/reflect.h"
 #include "spaceship/axis_controls.h"
+#include "spaceship/scripted_moves.h"
 #include "spaceship/ship_controller.h"
 
 namespace sky::spaceship {
@@ -10,6 +11,11 @@ void register_spaceship_types() {
     // The flyable ship and the joystick craft.
     type_of<ShipController>();
     type_of<AxisControls>();
+    // The scripted flight and its hazards.
+    type_of<SpaceShipMoveToSpace>();
+    type_of<TriggerDetectorAsteriod>();
+    type_of<TriggerDetectorForSpaceShip>();
+    type_of<MoveWithSpaceShip>();
 }
 
 } // namespace sky::spaceship
