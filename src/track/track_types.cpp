@@ -3,6 +3,7 @@
 #include "platform/core/reflect.h"
 #include "track/boost_controller.h"
 #include "track/driving_button_additions.h"
+#include "track/dummy_motion.h"
 #include "track/move_with.h"
 #include "track/rotation_adjuster.h"
 #include "track/scenery/auto_rotate.h"
@@ -32,6 +33,7 @@ void register_track_types() {
     type_of<BoostController>();
     type_of<BoostParticleEffect>();
     type_of<DrivingButtonAdditions>();
+    type_of<DummyMotion>();
     // Scenery movers.
     type_of<carmovingscript>();
     type_of<MoveTowards>();
