@@ -11,7 +11,10 @@
 #include "platform/device/device.h"
 #include "platform/telemetry/client.h"
 
+#include <cstdint>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace sky::test {
@@ -103,17 +106,28 @@ protected:
         ads::level_rewards().clear();
         ads::splash().clear();
         set_memory(4096);
-        adnet::primary::Network::Config pc;
-        pc.profile = *adnet::profile_named("manual");
-        adnet::secondary::Network::Config sc;
-        sc.profile = *adnet::profile_named("manual");
-        adnet::install(std::make_unique<adnet::primary::Network>(pc),
-                       std::make_unique<adnet::secondary::Network>(sc));
+        install_networks("manual");
         telemetry::install(std::make_unique<telemetry::Client>(telemetry::Settings{}));
         GameObject& services = object("Services");
         engine.dont_destroy_on_load(services);
         services.add_component<adnet::AdNetworkRunner>();
         services.add_component<telemetry::AnalyticsClientRunner>();
+    }
+
+    /// Both ad networks on PROFILE; with a seed, the primary's answers follow SEED and the
+    /// secondary's SEED + 1000.
+    static void install_networks(const std::string& profile,
+                                 std::optional<uint64_t> seed = std::nullopt) {
+        adnet::primary::Network::Config pc;
+        pc.profile = *adnet::profile_named(profile);
+        adnet::secondary::Network::Config sc;
+        sc.profile = *adnet::profile_named(profile);
+        if (seed) {
+            pc.seed = *seed;
+            sc.seed = *seed + 1000;
+        }
+        adnet::install(std::make_unique<adnet::primary::Network>(pc),
+                       std::make_unique<adnet::secondary::Network>(sc));
     }
 
     static void set_memory(int mb, bool offline = false) {

@@ -186,16 +186,7 @@ protected:
 // component that asked.
 TEST_P(RewardedSoak, EveryRequestHoldsTheCoverEndsOnceAndPaysOnlyItsRequester) {
     const SoakRun run = GetParam();
-    {
-        adnet::primary::Network::Config pc;
-        pc.profile = *adnet::profile_named(run.profile);
-        pc.seed = run.seed;
-        adnet::secondary::Network::Config sc;
-        sc.profile = *adnet::profile_named(run.profile);
-        sc.seed = run.seed + 1000;
-        adnet::install(std::make_unique<adnet::primary::Network>(pc),
-                       std::make_unique<adnet::secondary::Network>(sc));
-    }
+    install_networks(run.profile, run.seed);
     ads::AdsManager& m = service();
     adnet::Rng rng(run.seed);
     GameObject* scene = engine.find_path("Controllers");

@@ -59,14 +59,7 @@ protected:
 
 TEST_P(LevelAdsSoak, RevivalsAndRewardsHoldTheCoverEndOnceAndPayOnlyTheirLevel) {
     const SoakRun run = GetParam();
-    adnet::primary::Network::Config pc;
-    pc.profile = *adnet::profile_named(run.profile);
-    pc.seed = run.seed;
-    adnet::secondary::Network::Config sc;
-    sc.profile = *adnet::profile_named(run.profile);
-    sc.seed = run.seed + 1000;
-    adnet::install(std::make_unique<adnet::primary::Network>(pc),
-                   std::make_unique<adnet::secondary::Network>(sc));
+    install_networks(run.profile, run.seed);
     service();
     run_for(10); // the networks start and the first units load, as on the splash
     adnet::Rng rng(run.seed);
