@@ -2,6 +2,7 @@
 
 #include "platform/core/reflect.h"
 #include "track/boost_controller.h"
+#include "track/centre_line.h"
 #include "track/driving_button_additions.h"
 #include "track/dummy_motion.h"
 #include "track/move_with.h"
@@ -34,6 +35,7 @@ void register_track_types() {
     type_of<BoostParticleEffect>();
     type_of<DrivingButtonAdditions>();
     type_of<DummyMotion>();
+    type_of<CentreLine>();
     // Scenery movers.
     type_of<carmovingscript>();
     type_of<MoveTowards>();
