@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/reflect.h"
+#include "platform/input/bindings.h"
 #include "platform/input/input.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/text.h"
@@ -33,8 +34,8 @@ void TestDrive::start() {
 }
 
 void TestDrive::update() {
-    if (input().key_down(Key::P)) PauseBtn();
-    if (input().key_down(Key::R) && !paused) ResetCar();
+    if (bindings().pressed(input(), Action::Pause)) PauseBtn();
+    if (bindings().pressed(input(), Action::ResetCar) && !paused) ResetCar();
     if (Text* t = speedText.get()) {
         const CarController* car = VehicleRegistry::player();
         const float kmh = car ? car->speed : 0;

@@ -4,6 +4,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/math.h"
 #include "platform/core/reflect.h"
+#include "platform/input/bindings.h"
 #include "platform/input/input.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/joystick.h"
@@ -118,16 +119,17 @@ void ShipController::fixed_update() {
     vc.fieldOfView = ease(vc.fieldOfView, boosting ? boostFov : fov, 2 * dt);
 
     // Brake.
-    braking = in.key(Key::CapsLock) || in.key(joystick_button(1));
+    const Bindings& keys = bindings();
+    braking = keys.held(in, Action::ShipBrake);
 
-    // Pointer lock. An Escape press counts once, at the first step of its frame; a held button 7
-    // toggles at every step.
+    // Pointer lock. A key press (Escape) counts once, at the first step of its frame; a held
+    // gamepad button (7) toggles at every step.
     bool escape = false;
-    if (in.key_down(Key::Escape) && escape_frame_ != clock.frame) {
+    if (keys.key_pressed(in, Action::PointerLock) && escape_frame_ != clock.frame) {
         escape = true;
         escape_frame_ = clock.frame;
     }
-    if (escape || in.key(joystick_button(7))) lockCursor = !lockCursor;
+    if (escape || keys.pad_held(in, Action::PointerLock)) lockCursor = !lockCursor;
     in.set_pointer_lock(lockCursor);
 
     // Reticles.

@@ -3,6 +3,7 @@
 #include "level/game_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/reflect.h"
+#include "platform/input/bindings.h"
 #include "platform/input/input.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/vehicle/driving_button.h"
@@ -78,7 +79,7 @@ void BoostController::fixed_update() {
     // The key is read at every physics step; what it does happens at the first step that sees it
     // held or let go, so a press is neither missed in a frame without a step nor repeated in a
     // frame with several. Letting go ends the boost as letting go of the button does.
-    const bool held = input().key(Key::X);
+    const bool held = bindings().held(input(), Action::Boost);
     const bool was_held = x_held_;
     x_held_ = held;
     if (held && !was_held)

@@ -1,6 +1,7 @@
 #include "platform/input/input.h"
 
 #include "platform/core/guard.h"
+#include "platform/input/bindings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,11 +55,12 @@ void Input::begin_frame(double real_dt) {
 }
 
 float Input::raw(int which) const {
-    auto k = [&](Key x) { return held_[idx(x)] ? 1.0f : 0.0f; };
-    float v = which == 0 ? std::max(k(Key::D), k(Key::RightArrow)) -
-                               std::max(k(Key::A), k(Key::LeftArrow)) + stick_.x
-                         : std::max(k(Key::W), k(Key::UpArrow)) -
-                               std::max(k(Key::S), k(Key::DownArrow)) + stick_.y;
+    // The axes follow the driving keys of the binding table: steering for "Horizontal", gas and
+    // brake for "Vertical".
+    const Bindings& b = bindings();
+    auto k = [&](Action a) { return b.held(*this, a) ? 1.0f : 0.0f; };
+    float v = which == 0 ? k(Action::SteerRight) - k(Action::SteerLeft) + stick_.x
+                         : k(Action::Gas) - k(Action::Brake) + stick_.y;
     return std::clamp(v, -1.0f, 1.0f);
 }
 

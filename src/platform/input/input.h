@@ -48,7 +48,8 @@ public:
     bool key_down(Key k) const { return pressed_[idx(k)]; }
     /// Came up since the last frame.
     bool key_up(Key k) const { return released_[idx(k)]; }
-    /// "Horizontal" (A/D, left/right arrows, the stick) or "Vertical" (W/S, up/down arrows, the
+    /// "Horizontal" (the steering keys of the binding table, A/D and the left/right arrows by
+    /// default, and the stick) or "Vertical" (gas and brake, W/S and the up/down arrows, and the
     /// stick), -1..1, easing towards the keys at 3 a second and snapping back through zero.
     /// Another name reads 0.
     float axis(std::string_view name) const;

@@ -3,6 +3,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/guard.h"
 #include "platform/core/reflect.h"
+#include "platform/input/bindings.h"
 #include "platform/input/input.h"
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/driving_button.h"
@@ -69,14 +70,15 @@ void DrivingControls::update() {
     });
 
     const Input& in = input();
+    const Bindings& keys = bindings();
     auto held = [](const DrivingButton* b) { return b && b->pressed; };
-    const float gas = held(gasButton.get()) || in.key(Key::UpArrow) || in.key(Key::W) ? 1.0f : 0.0f;
-    const float stop =
-        held(brakeButton.get()) || in.key(Key::DownArrow) || in.key(Key::S) ? 1.0f : 0.0f;
-    const float right =
-        held(rightButton.get()) || in.key(Key::RightArrow) || in.key(Key::D) ? 1.0f : 0.0f;
-    const float left =
-        held(leftButton.get()) || in.key(Key::LeftArrow) || in.key(Key::A) ? 1.0f : 0.0f;
+    auto on = [&](const DrivingButton* b, Action a) {
+        return held(b) || keys.held(in, a) ? 1.0f : 0.0f;
+    };
+    const float gas = on(gasButton.get(), Action::Gas);
+    const float stop = on(brakeButton.get(), Action::Brake);
+    const float right = on(rightButton.get(), Action::SteerRight);
+    const float left = on(leftButton.get(), Action::SteerLeft);
 
     const float dt = float(engine().clock().delta);
     throttle_ = math::move_towards(throttle_, gas, pedalSpeed * dt);
@@ -87,7 +89,7 @@ void DrivingControls::update() {
     if (!car) return;
     car->throttleInput = throttle_;
     car->steerInput = steer_;
-    car->handbrakeInput = in.key(Key::Space) ? 1.0f : 0.0f;
+    car->handbrakeInput = keys.held(in, Action::Handbrake) ? 1.0f : 0.0f;
     car->boostInput = held(boostButton.get()) ? 1.0f : 0.0f;
     bool allowed = true;
     hooks().each([&](const Hooks& h) {
