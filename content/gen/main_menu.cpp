@@ -4,6 +4,7 @@
 //   PlayBtn          the lists' play button; once shown it stays so for the visit, so every
 //                    panel drawn after it covers the corner it sits in
 //   ModeSelection, GaragePanel, MainPanel, SettingsPanel
+//   SettingsDisplay, SettingsControls   the settings panel's other pages, over it
 //   BannerSpace      the strip along the bottom that the ad banner covers
 //   ExitPanel, NotEnoughCoinsPanel
 //   CoinsCounter     the balance, over every screen
@@ -79,8 +80,10 @@ ObjectBuilder settings_panel() {
         .child(text_box("Quiet", 0, 1, 40, -200, 200, 30, "OFF", type::small, color::muted, "left"))
         .child(
             text_box("Loud", 1, 1, -40, -200, 200, 30, "FULL", type::small, color::muted, "right"));
-    return panel.child(top_bar("SETTINGS", "Sound and music", on_manager("_BackBtn", 1)))
+    return panel
+        .child(top_bar("SETTINGS", "Sound, display and controls", on_manager("_BackBtn", 1)))
         .child(card)
+        .child(settings_tabs())
         .child(bottom_bar(""));
 }
 
@@ -338,6 +341,8 @@ void add_main_menu(SceneBuilder& scene) {
         .child(garage_panel())
         .child(main_panel())
         .child(settings_panel())
+        .child(settings_display_page())
+        .child(settings_controls_page())
         .child(banner_space_strip())
         .child(exit_panel())
         .child(not_enough_coins_panel())

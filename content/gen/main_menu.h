@@ -52,6 +52,13 @@ ObjectBuilder level_list(const LevelList& l);
 /// The lists' shared play button, hidden until a level is chosen.
 ObjectBuilder level_play_button();
 
+/// The settings panel's tabs ("Sound", "Display", "Controls"), a child of the panel beside its
+/// sound card; they run the two pages below.
+ObjectBuilder settings_tabs();
+/// The settings' display and controls pages, screens of the canvas drawn just over the panel.
+ObjectBuilder settings_display_page();
+ObjectBuilder settings_controls_page();
+
 /// The garage panel (stat bars, arrows, price, buy, try and play).
 ObjectBuilder garage_panel();
 /// The dialogue shown when the balance is below the price.

@@ -25,6 +25,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_types.h"
 #include "platform/vehicle/vehicle_types.h"
+#include "settings/settings_manager.h"
 #include "spaceship/spaceship_types.h"
 #include "track/track_types.h"
 
@@ -56,6 +57,7 @@ void register_all_types() {
     spaceship::register_spaceship_types();
     register_test_drive_types();
     register_save_notice_types();
+    settings::register_settings_types();
 }
 
 Game::Game(Options options) : options_(std::move(options)) {
@@ -154,6 +156,8 @@ Status setup_ads_and_analytics(const Options& o, Engine& engine) {
     services.add_component<adnet::AdNetworkRunner>();
     services.add_component<telemetry::AnalyticsClientRunner>();
     SaveNotice::create(engine);
+    // The player's display and control settings, applied from here on in every scene.
+    settings::SettingsManager::create(engine);
     return {};
 }
 } // namespace

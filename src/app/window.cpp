@@ -14,7 +14,9 @@
 #include "platform/sound/mixer_audio.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/pointer_input.h"
+#include "settings/window_control.h"
 
+#include <SDL.h>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -63,6 +65,29 @@ void to_ui(const DevicePointerEvent& e) {
         break;
     }
 }
+
+// The display settings on the game's window. Scripted runs (--drive, --frames) keep vsync off
+// whatever the setting says, so that they run as fast as the machine allows.
+class SdlWindowControl final : public settings::WindowControl {
+public:
+    SdlWindowControl(Window& window, bool vsync_allowed)
+        : window_(window), vsync_allowed_(vsync_allowed) {}
+    void set_fullscreen(bool on) override {
+        if (SDL_SetWindowFullscreen(window_.sdl(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+            log::warn("cannot {} full screen: {}", on ? "go" : "leave", SDL_GetError());
+    }
+    bool fullscreen() const override {
+        return (SDL_GetWindowFlags(window_.sdl()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    }
+    void set_size(int width, int height) override {
+        SDL_SetWindowSize(window_.sdl(), width, height);
+    }
+    void set_vsync(bool on) override { window_.set_vsync(on && vsync_allowed_); }
+
+private:
+    Window& window_;
+    bool vsync_allowed_;
+};
 
 } // namespace
 
@@ -131,6 +156,8 @@ int run_window(const Options& o, volatile std::sig_atomic_t& stop,
     log::debug("start-up: window and renderer ready at {:.1f} ms", since_launch());
     sound::install(open_sound_or_silence());
     log::debug("start-up: sound ready at {:.1f} ms", since_launch());
+    if (window)
+        settings::install_window_control(std::make_unique<SdlWindowControl>(*window, ws.vsync));
     auto devices = std::make_unique<SdlInput>(input(), window ? window->sdl() : nullptr);
     if (window) ui::set_screen_size(window->drawable_size());
     platform().pump = [&devices] {
@@ -189,6 +216,7 @@ int run_window(const Options& o, volatile std::sig_atomic_t& stop,
         }
     }
     platform() = Platform{};
+    settings::install_window_control(nullptr);
     devices.reset();
     render::install(nullptr); // GL objects go while their context lives
     sound::install(nullptr);
