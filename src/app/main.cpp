@@ -4,6 +4,7 @@
 #include "app/game.h"
 #include "app/options.h"
 #include "app/window.h"
+#include "settings/desktop_icon.h"
 
 #include <chrono>
 #include <csignal>
@@ -23,6 +24,13 @@ int main(int argc, char** argv) {
     if (parsed.exit_code) return *parsed.exit_code;
     const Options& o = parsed.options;
 
+    if (o.write_icon) {
+        if (sky::Status s = sky::write_png(*o.write_icon, sky::settings::desktop_icon()); !s) {
+            std::fprintf(stderr, "skyway: no icon: %s\n", s.error().message.c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (o.autopilot) {
         std::fprintf(stderr, "skyway: --autopilot is not available in this build yet\n");
         return 2;

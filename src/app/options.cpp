@@ -46,6 +46,9 @@ ParsedOptions parse_options(int argc, const char* const* argv) {
     std::string settings_file;
     cli.add_option("--settings", settings_file,
                    "Settings file (JSON): ad network ids, test mode, analytics behaviour");
+    std::string icon;
+    cli.add_option("--write-icon", icon,
+                   "Write the game's icon (a 256x256 PNG) to this file and exit");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -59,6 +62,7 @@ ParsedOptions parse_options(int argc, const char* const* argv) {
     if (*mem) o.device_memory_mb = memory;
     if (*fr) o.frames = frames;
     if (!settings_file.empty()) o.settings_file = settings_file;
+    if (!icon.empty()) o.write_icon = icon;
     return out;
 }
 

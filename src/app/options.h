@@ -25,6 +25,7 @@ struct Options {
     std::filesystem::path content_dir;
     std::string log_level = "info";
     std::optional<std::filesystem::path> settings_file; ///< ad network ids, test mode, analytics
+    std::optional<std::filesystem::path> write_icon;    ///< write the desktop icon there and exit
 };
 
 /// Parsed options, or the exit code to leave with (help printed: 0; bad options: 2, after a
