@@ -40,7 +40,7 @@ const std::array<DisplayRow, 6> display_rows{{
     {"Fullscreen", "Fullscreen", "F11 switches it anywhere", "ToggleFullscreen"},
     {"WindowSize", "Window size", "When not full screen", "NextWindowSize"},
     {"Vsync", "Vertical sync", "Waits for the screen's refresh", "ToggleVsync"},
-    {"FpsCounter", "Frame-rate counter", "Top right, in every scene", "ToggleFpsCounter"},
+    {"FpsCounter", "Frame-rate counter", "At the top, in every scene", "ToggleFpsCounter"},
     {"Quality", "Graphics quality", "Automatic suits this device", "NextQuality"},
     {"Ghosts", "Ghosts", "Race against your best run", "ToggleGhosts"},
 }};

@@ -234,17 +234,20 @@ SettingsManager& SettingsManager::create(Engine& engine) {
 
     GameObject& canvas = engine.create_object("FpsCanvas", &root);
     canvas.add_component<Canvas>().sortOrder = 900; // over the game, under the save notice
+    // A small tab on the top edge's middle, above the corners' HUD buttons and bars.
     GameObject& box = engine.create_object("Counter", &canvas);
     auto& rect = box.add_component<UiRect>();
-    rect.anchorMin = rect.anchorMax = rect.pivot = {1, 1};
-    rect.size = {132, 36};
-    box.transform().local_position = {-12, -12, 0};
+    rect.anchorMin = rect.anchorMax = rect.pivot = {0.5f, 1};
+    rect.size = {92, 22};
     auto& back = box.add_component<ui::Image>();
     back.color = {0.04f, 0.07f, 0.13f, 0.72f};
     back.raycastTarget = false;
     GameObject& text = engine.create_object("Label", &box);
+    auto& text_rect = text.add_component<UiRect>();
+    text_rect.anchorMin = {0, 0};
+    text_rect.anchorMax = {1, 1};
     Text& label = text.add_component<Text>();
-    label.fontSize = 22;
+    label.fontSize = 16;
     label.color = {0.95f, 0.97f, 1, 1};
     label.text = "-- FPS";
     m.fpsPanel = &canvas;

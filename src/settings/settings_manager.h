@@ -2,9 +2,9 @@
 // The player's settings for the whole run, on an object that outlives every scene: loads them
 // from the preference store at boot, saves each change at once, and applies the display ones
 // live (fullscreen, window size, vsync, graphics quality). In every scene it toggles fullscreen
-// on F11 and draws the frame-rate counter when that is on. The fields are the settings as they
-// stand; the driver's `set` on one is applied and saved at the next frame, as an operation's
-// change is at once.
+// on F11 and draws the frame-rate counter (at the middle of the top edge) when that is on. The
+// fields are the settings as they stand; the driver's `set` on one is applied and saved at the next
+// frame, as an operation's change is at once.
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
