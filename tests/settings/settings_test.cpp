@@ -10,6 +10,8 @@
 #include "platform/render/render_settings.h"
 #include "settings/window_control.h"
 
+#include <gmock/gmock.h>
+#include <sstream>
 #include <vector>
 
 namespace sky::test {
@@ -217,6 +219,58 @@ TEST_F(Settings, AChosenQualityStandsOverTheSplashsAndAutomaticBringsItBack) {
     EXPECT_EQ(q.texture_mip_limit(), 3);
     EXPECT_EQ(q.pixel_light_count(), 0);
 }
+
+#ifdef SKYWAY_BINARY
+// The game's own window (SDL's offscreen video: a real GL window shown nowhere), driven by
+// script: F11 takes it to full screen and back, and a window size applies at once and again at
+// the next launch.
+TEST(SettingsWindow, F11AndTheWindowSizeReachTheRealWindowAndTheSizeOutlivesTheRun) {
+    const auto data = std::filesystem::temp_directory_path() /
+                      ("skyway_settings_window_" + std::to_string(getpid()));
+    std::filesystem::remove_all(data);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string args =
+        "--drive --scene \"Test Scene 1\" --log-level error --data-dir " + data.string();
+    const std::string full = R"({"cmd":"field","path":"Persistent/Settings",)"
+                             R"("component":"SettingsManager","field":"windowFullscreen"})";
+    const std::string shot =
+        R"({"cmd":"screenshot","file":")" + (data / "shot.png").string() + "\"}";
+    auto lines = [](std::initializer_list<std::string> l) {
+        std::string out;
+        for (const std::string& s : l)
+            out += s + "\n";
+        return out;
+    };
+    const ExeRun first = run_exe(
+        args,
+        lines({R"({"cmd":"step","frames":1})", R"({"cmd":"key","key":"F11"})",
+               R"({"cmd":"step","frames":2})", full, R"({"cmd":"key","key":"F11","down":false})",
+               R"({"cmd":"key","key":"F11"})", R"({"cmd":"step","frames":2})", full,
+               R"({"cmd":"call","path":"Persistent/Settings","component":"SettingsManager",)"
+               R"("op":"SetWindowSize","arg":0})",
+               R"({"cmd":"step","frames":2})", shot, R"({"cmd":"quit"})"}),
+        Stderr::drop);
+    const ExeRun second = run_exe(
+        args, lines({R"({"cmd":"step","frames":2})", shot, R"({"cmd":"quit"})"}), Stderr::drop);
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+    std::filesystem::remove_all(data);
+    ASSERT_EQ(first.code, 0) << first.out;
+    std::vector<nlohmann::json> answers;
+    std::istringstream in(first.out);
+    for (std::string line; std::getline(in, line);)
+        answers.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(answers.size(), 12u) << first.out;
+    EXPECT_EQ(answers[3]["value"], true) << "F11 filled the screen";
+    EXPECT_EQ(answers[7]["value"], false) << "and F11 again gave the window back";
+    EXPECT_EQ(answers[10]["width"], 960);
+    EXPECT_EQ(answers[10]["height"], 540);
+    ASSERT_EQ(second.code, 0) << second.out;
+    EXPECT_THAT(second.out, ::testing::HasSubstr(R"("height":540,"ok":true,"width":960)"))
+        << "the next launch opens at the saved size";
+}
+#endif
 
 // The shipped menu's settings panel, pressed through the pointer path.
 class SettingsPages : public Settings {
