@@ -156,8 +156,6 @@ Status setup_ads_and_analytics(const Options& o, Engine& engine) {
     services.add_component<adnet::AdNetworkRunner>();
     services.add_component<telemetry::AnalyticsClientRunner>();
     SaveNotice::create(engine);
-    // The player's display and control settings, applied from here on in every scene.
-    settings::SettingsManager::create(engine);
     return {};
 }
 } // namespace
@@ -194,6 +192,8 @@ Status Game::boot() {
     install_physics(engine_, std::make_unique<PhysicsWorld>());
     attach_platform(engine_, options_.headless);
     if (Status ads = setup_ads_and_analytics(options_, engine_); !ads.ok()) return ads;
+    // The player's display and control settings, applied from here on in every scene.
+    settings::SettingsManager::create(engine_);
 
     // Headless runs are the same frames every time, background loads included.
     engine_.set_background_loads_wait(options_.headless);

@@ -80,7 +80,11 @@ public:
         return (SDL_GetWindowFlags(window_.sdl()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     }
     void set_size(int width, int height) override {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_.sdl(), &w, &h);
+        if (w == width && h == height) return;
         SDL_SetWindowSize(window_.sdl(), width, height);
+        SDL_SetWindowPosition(window_.sdl(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
     void set_vsync(bool on) override { window_.set_vsync(on && vsync_allowed_); }
 
