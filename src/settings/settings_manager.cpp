@@ -95,6 +95,7 @@ void SettingsManager::sync() {
     if (!first && d.quality != applied_->quality) {
         // Back to "Automatic": the splash's choice comes back.
         if (d.quality == automatic_quality && automatic_) {
+            chosen_.reset();
             QualitySettings& q = quality_settings();
             q.set_level(automatic_->level);
             q.set_texture_mip_limit(automatic_->mip_limit);
@@ -115,10 +116,11 @@ void SettingsManager::apply_quality() {
     const Quality want{level, chosen.texture_mip_limit, chosen.pixel_light_count};
     const Quality now{q.level(), q.texture_mip_limit(), q.pixel_light_count()};
     if (now == want) return;
-    // Anything else that set the quality was the splash picking it for the device: that is
-    // what "Automatic" goes back to.
-    automatic_ = now;
+    // Anything but a quality chosen here set it: that was the splash picking it for the device,
+    // and that is what "Automatic" goes back to.
+    if (!chosen_ || now != *chosen_) automatic_ = now;
     q.set_level(level);
+    chosen_ = want;
 }
 
 void SettingsManager::ToggleFullscreen() {

@@ -78,6 +78,7 @@ private:
 
     std::optional<Display> applied_;
     std::optional<Quality> automatic_;
+    std::optional<Quality> chosen_; ///< what a chosen quality last set
     double fps_time_ = 0;
     int fps_frames_ = 0;
 };

@@ -214,6 +214,10 @@ TEST_F(Settings, AChosenQualityStandsOverTheSplashsAndAutomaticBringsItBack) {
     EXPECT_EQ(q.level(), 2);
     EXPECT_EQ(q.pixel_light_count(), q.levels()[2].pixel_light_count);
 
+    call("SetQuality", 1); // "Low", over "High"
+    EXPECT_EQ(q.level(), 1);
+    EXPECT_EQ(q.texture_mip_limit(), q.levels()[1].texture_mip_limit);
+
     call("SetQuality", 0); // "Automatic"
     EXPECT_EQ(q.level(), 0);
     EXPECT_EQ(q.texture_mip_limit(), 3);
