@@ -48,6 +48,8 @@ for f in "$bin" "$desktop" "$icon" "$prefix/lib/skyway-stunts"; do
     [ ! -e "$f" ] || fail "$f is still there after --uninstall"
 done
 [ -f "$data/prefs.sqlite" ] || fail "--uninstall touched the saved progress"
+left="$(find "$prefix" -type f)"
+[ -z "$left" ] || fail "--uninstall left files behind: $left"
 
 # Nothing installed: --uninstall says so and fails.
 if "$src/scripts/desktop-entry" --uninstall --prefix "$prefix" 2>/dev/null; then
