@@ -19,11 +19,13 @@
 
 #include "ads/receivers.h"
 #include "platform/core/component.h"
+#include "platform/core/hook.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/sequence.h"
 #include "platform/render/material.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,14 @@ template <typename T> class TypeBuilder;
 } // namespace sky
 
 namespace sky::level {
+
+/// A completed run as the completion scored it.
+struct LevelCompletion {
+    int level = 0;    ///< the level index that was completed
+    float time = 0;   ///< the level timer at the finish, in seconds
+    int coins = 0;    ///< coins collected on the way
+    float points = 0; ///< the level's points: time bonus plus coins
+};
 
 class GameManager : public Component, public ads::LevelRewards {
     SKY_COMPONENT(GameManager)
@@ -83,6 +93,9 @@ public:
     Ref<GameObject> level1CutSceneSound, level2CutSceneSound, level3CutSceneSound,
         level4CutSceneSound, level26CutSceneSound, level27CutSceneSound;
     Ref<GameObject> cameraLevelCompleteReward, particleSystemLevelCompleteReward;
+    /// Called once per level when LevelComplete has scored and saved the run, before the
+    /// victory display starts. Registrations end with their handles or with this controller.
+    HookList<std::function<void(const LevelCompletion&)>> completed;
 
     // ---- start-up ----
     void awake() override;

@@ -69,6 +69,16 @@ void GameManager::LevelComplete() {
         progress::unlock_level(lvlsIdx);
     }
 
+    const LevelCompletion run{lvlsIdx - 1, timer, coins, levelCompletionPoints};
+    completed.each([&](const auto& hook) {
+        // What hangs on the completion never keeps the panels from coming.
+        try {
+            if (hook) hook(run);
+        } catch (const std::exception& e) {
+            log::error("GameManager: a completion hook failed: {}", e.what());
+        }
+    });
+
     start_sequence(std::string_view("LevelCompletePanelShow"));
 }
 
