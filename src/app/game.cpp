@@ -25,6 +25,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_types.h"
 #include "platform/vehicle/vehicle_types.h"
+#include "records/records_types.h"
 #include "settings/settings_manager.h"
 #include "spaceship/spaceship_types.h"
 #include "track/track_types.h"
@@ -55,6 +56,7 @@ void register_all_types() {
     level::register_level_types();
     frontend::register_frontend_types();
     spaceship::register_spaceship_types();
+    records::register_records_types();
     register_test_drive_types();
     register_save_notice_types();
     settings::register_settings_types();

@@ -10,10 +10,12 @@
 // The track's dispatcher on each car shows its banner and lives display in "UI/HUD/CheckPoint"
 // and "UI/HUD/Lives/..." and its coin burst at "CoinBurst". On request: tagged volumes under
 // "Track", a triangle-mesh road, the set pieces ("Levels/Level<i>/SetPieces/<field>",
-// "SetPieces/...") and a boost controller ("Boost").
+// "SetPieces/...") and a boost controller ("Boost"), and the best times' recorder ("Records"),
+// the ghost car ("Ghost") and the completion panel's "UI/LevelCompletePanel/BestTime".
 
 #include "audio/sound_scene.h"
 #include "builder/scene_builder.h"
+#include "gen/records.h"
 
 #include <array>
 #include <nlohmann/json.hpp>
@@ -50,6 +52,10 @@ struct LevelSceneOptions {
     /// A boost controller "Boost" with a full bar ("Boost/Bar0" and "Bar1"), its sounds and its
     /// warp effect.
     bool boost = false;
+    /// The best times and the ghost: the recorder, the ghost car and the completion panel's
+    /// best-time label, as the gameplay scene has them, and a body mesh on each car for the
+    /// ghost to copy.
+    bool records = false;
 };
 
 /// The level manager's set-piece fields, each a scene object.
@@ -178,7 +184,11 @@ inline nlohmann::json level_scene(const LevelSceneOptions& o = {}) {
                 .disabled_component("MoveWith", {{"heliPosition", ref("Heli")}})
                 .disabled_component("RotationAdjuster")
                 .component("TriggerDetector", track_fields)
-                .child(animated("Body", {"Rotation", "SideFlip", "FwdFlip"}, false))
+                .child(o.records ? animated("Body", {"Rotation", "SideFlip", "FwdFlip"}, false)
+                                       .component("MeshRenderer", {{"mesh", "car_body"},
+                                                                   {"size", {1.8, 0.7, 4.2}},
+                                                                   {"material", "CarPaint"}})
+                                 : animated("Body", {"Rotation", "SideFlip", "FwdFlip"}, false))
                 .child(ObjectBuilder("Child1"))
                 .child(ObjectBuilder("Child2"))
                 .child(animated("IntroRig", {"Ride"}, false).inactive())
@@ -235,7 +245,9 @@ inline nlohmann::json level_scene(const LevelSceneOptions& o = {}) {
                    .child(game_button("HomeBtn", "_HomeGameBtn"))
                    .child(label("TimeBonus"))
                    .child(label("Coins"))
-                   .child(label("LevelCompletion")))
+                   .child(label("LevelCompletion"))
+                   .children(o.records ? std::vector{content::records::best_time_label()}
+                                       : std::vector<ObjectBuilder>{}))
         .child(animated("VictoryPanel", {"Victory"}, false).inactive())
         .child(ObjectBuilder("ThreeTwoOne")
                    .component("Animator",
@@ -379,6 +391,7 @@ inline nlohmann::json level_scene(const LevelSceneOptions& o = {}) {
                 .child(ObjectBuilder("Initial").component("AudioSource", {{"clip", "Coin"}}))
                 .child(ObjectBuilder("Blend").component("AudioSource", {{"clip", "Coin"}})));
     }
+    if (o.records) content::records::add_to_gameplay(scene, "UI/LevelCompletePanel/BestTime");
     return scene.json();
 }
 
