@@ -10,6 +10,7 @@
 //   6 Tap           takes presses over the number badge  current, ad-unlocked
 //   7 Face          the caption (and the Sci-Fi tile's planet)  always
 //   8 LockedText    LOCKED                          locked
+//   9 BestTime      the best time, under the number  a level once finished (its own component)
 //
 // A locked card's own button is not interactable. The Tap part is a button of its own, shown with
 // the current and ad-unlocked looks, so a card unlocked by an ad takes presses as soon as its
@@ -143,6 +144,12 @@ ObjectBuilder level_entry(const LevelList& l, int k) {
     ObjectBuilder locked = rect("LockedText", 0, 0.5f, 0, -42, card_w, 26);
     with_text(locked.active(!playable), "LOCKED", type::small, color::muted);
 
+    // The level's best time, read from the saved progress when the menu starts; no look
+    // touches it, and a level never finished leaves it empty.
+    ObjectBuilder best =
+        text_box("BestTime", 0, 0.5f, 0, -33, card_w, 22, "", type::small, color::gold);
+    best.component("BestTimeLabel", {{"level", level}});
+
     e.child(ribbon)
         .child(lock)
         .child(cleared_stripe)
@@ -151,7 +158,8 @@ ObjectBuilder level_entry(const LevelList& l, int k) {
         .child(cleared_bar)
         .child(tap)
         .child(face)
-        .child(locked);
+        .child(locked)
+        .child(best);
     if (level == 0) e.child(frame_marker());
     return e;
 }
