@@ -4,6 +4,7 @@
 
 #include "level/level_fixture.h"
 #include "platform/anim/animator.h"
+#include "platform/core/log_capture.h"
 #include "platform/sound/audio_source.h"
 #include "track/rotation_adjuster.h"
 
@@ -235,4 +236,30 @@ TEST_F(Completion, ACompletionRewardPaidAfterThePlayerMovedOnGrantsNothingToTheN
     for (const std::string& l : log.lines)
         reward_lines += l.find("reward") != std::string::npos;
     EXPECT_EQ(reward_lines, 1) << "one line says the reward went nowhere";
+}
+
+TEST_F(Completion, TheCompletionHookHearsTheScoredRunOnceAndCannotHoldUpThePanels) {
+    GameManager& g = driving(9);
+    std::vector<level::LevelCompletion> heard;
+    HookHandle listen = g.completed.add([&](const level::LevelCompletion& c) {
+        heard.push_back(c);
+        EXPECT_EQ(store().get_int("Level10status"), 1); // called once the run is saved
+    });
+    HookHandle broken = g.completed.add(
+        [](const level::LevelCompletion&) { throw std::runtime_error("a broken listener"); });
+    LogCapture log;
+    g.timer = 42.5f;
+    track().coinsCollected = 17;
+    g.LevelComplete();
+    g.LevelComplete(); // the second finish report of the same run
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].level, 9);
+    EXPECT_EQ(heard[0].time, 42.5f);
+    EXPECT_EQ(heard[0].coins, 17);
+    EXPECT_EQ(heard[0].points, 317);
+    EXPECT_TRUE(log.contains("a broken listener"));
+    // The victory display and the completion panel come all the same.
+    EXPECT_TRUE(active("UI/VictoryPanel"));
+    seconds(6);
+    EXPECT_TRUE(active("UI/LevelCompletePanel"));
 }
