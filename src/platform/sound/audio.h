@@ -22,6 +22,9 @@ public:
     virtual void stop(Voice v) = 0;
     /// 0 silent .. 1 full; clamped.
     virtual void set_volume(Voice v, float volume) = 0;
+    /// Playing speed, and with it the pitch: 1 as recorded, 0.5 .. 2 (clamped); may change while
+    /// the voice plays. A voice starts at 1. A backend that cannot change it plays at 1.
+    virtual void set_pitch(Voice /*v*/, float /*pitch*/) {}
     virtual bool playing(Voice v) const = 0;
     /// `real_seconds` of real time passed (the null backend's clock).
     virtual void update(double /*real_seconds*/) {}
@@ -35,12 +38,14 @@ public:
         const AudioClip* clip = nullptr;
         float volume = 1;
         bool loop = false;
-        double position = 0; ///< seconds into the clip
+        double position = 0; ///< seconds into the clip as recorded
+        float pitch = 1;     ///< a voice at 2 runs through its clip in half the time
     };
 
     Voice play(const AudioClip& clip, float volume, bool loop) override;
     void stop(Voice v) override { voices_.erase(v); }
     void set_volume(Voice v, float volume) override;
+    void set_pitch(Voice v, float pitch) override;
     bool playing(Voice v) const override { return voices_.count(v) != 0; }
     void update(double real_seconds) override;
     bool audible() const override { return false; }
@@ -59,8 +64,8 @@ void install(std::unique_ptr<AudioBackend> b);
 AudioBackend& current();
 } // namespace sound
 
-/// Once a frame: carries the audio sources' volumes to their voices and advances the backend's
-/// clock by the frame's real time (sounds are not slowed by the time scale).
+/// Once a frame: carries the audio sources' volumes and pitches to their voices and advances the
+/// backend's clock by the frame's real time (sounds are not slowed by the time scale).
 class AudioSystem final : public System {
 public:
     explicit AudioSystem(Engine& engine) : engine_(engine) {}

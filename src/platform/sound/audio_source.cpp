@@ -23,6 +23,7 @@ void AudioSource::Play() {
     voice_ = 0;
     if (!clip) return;
     voice_ = b.play(*clip, std::clamp(volume, 0.0f, 1.0f), loop);
+    if (voice_ && pitch != 1) b.set_pitch(voice_, pitch);
 }
 
 void AudioSource::Stop() {
@@ -48,6 +49,7 @@ void AudioSource::on_disable() {
 void AudioSource::declare(TypeBuilder<AudioSource>& t) {
     t.field("clip", &AudioSource::clip)
         .field("volume", &AudioSource::volume)
+        .field("pitch", &AudioSource::pitch)
         .field("loop", &AudioSource::loop)
         .field("playOnAwake", &AudioSource::playOnAwake)
         .op("Play", &AudioSource::Play)

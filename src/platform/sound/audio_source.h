@@ -1,6 +1,6 @@
 #pragma once
-// An audio source: plays its clip from the start, stops, loops, and has a volume 0..1 that may be
-// changed while it plays. Deactivating or destroying its object stops it.
+// An audio source: plays its clip from the start, stops, loops, and has a volume 0..1 and a pitch
+// 0.5..2 that may be changed while it plays. Deactivating or destroying its object stops it.
 
 #include "platform/core/component.h"
 #include "platform/sound/audio.h"
@@ -15,6 +15,7 @@ class AudioSource : public Component {
 public:
     ClipRef clip;
     float volume = 1; ///< 0..1 (values outside are clamped when heard)
+    float pitch = 1;  ///< playing speed: 2 an octave up, 0.5 an octave down (clamped when heard)
     bool loop = false;
     bool playOnAwake = false; ///< starts when its object is first active
 

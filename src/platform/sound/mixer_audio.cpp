@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace sky {
@@ -18,13 +19,24 @@ Result<std::unique_ptr<MixerAudio>> MixerAudio::open() {
         return Error{"no sound device: " + why};
     }
     Mix_AllocateChannels(channels);
-    return std::unique_ptr<MixerAudio>(new MixerAudio());
+    auto m = std::unique_ptr<MixerAudio>(new MixerAudio());
+    int rate = 0, chans = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&rate, &format, &chans) && rate > 0 && chans > 0) {
+        m->device_rate_ = rate;
+        m->device_channels_ = chans;
+    }
+    // About a tenth of a second of silence: the feed fills it in whatever pieces the mixer asks.
+    m->silence_.assign(static_cast<size_t>(4096 * m->device_channels_), 0);
+    m->silent_ = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(m->silence_.data()),
+                                   static_cast<Uint32>(m->silence_.size() * sizeof(int16_t)));
+    if (!m->silent_) return Error{std::string("no sound device: ") + Mix_GetError()};
+    return m;
 }
 
 MixerAudio::~MixerAudio() {
     Mix_HaltChannel(-1);
-    for (auto& [clip, c] : chunks_)
-        Mix_FreeChunk(c);
+    if (silent_) Mix_FreeChunk(silent_);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -34,32 +46,18 @@ std::string MixerAudio::driver() const {
     return d ? d : "?";
 }
 
-// The mixer converts a WAV image to the device's format, so clips go in as WAV files in memory.
-Mix_Chunk* MixerAudio::chunk(const AudioClip& clip) {
-    auto it = chunks_.find(&clip);
-    if (it != chunks_.end()) return it->second;
-    const auto& s = clip.samples();
-    const uint32_t data = static_cast<uint32_t>(s.size() * 2);
-    std::vector<uint8_t> wav(44 + data);
-    auto u32 = [&](size_t at, uint32_t v) { std::memcpy(&wav[at], &v, 4); };
-    auto u16 = [&](size_t at, uint16_t v) { std::memcpy(&wav[at], &v, 2); };
-    std::memcpy(&wav[0], "RIFF", 4);
-    u32(4, 36 + data);
-    std::memcpy(&wav[8], "WAVEfmt ", 8);
-    u32(16, 16);
-    u16(20, 1);
-    u16(22, 1);
-    u32(24, AudioClip::sample_rate);
-    u32(28, AudioClip::sample_rate * 2);
-    u16(32, 2);
-    u16(34, 16);
-    std::memcpy(&wav[36], "data", 4);
-    u32(40, data);
-    if (data) std::memcpy(&wav[44], s.data(), data);
-    Mix_Chunk* c = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
-    if (!c) log::warn("sound clip '{}' cannot be played: {}", clip.name(), Mix_GetError());
-    chunks_[&clip] = c;
-    return c;
+// On the audio thread: the channel's share of the mix, written over its silent chunk.
+void MixerAudio::feed(int, void* stream, int bytes, void* data) {
+    Feed& f = *static_cast<Feed*>(data);
+    const size_t frames = static_cast<size_t>(bytes) / sizeof(int16_t) / f.channels;
+    auto* out = static_cast<int16_t*>(stream);
+    if (!f.samples || f.done.load(std::memory_order_relaxed)) {
+        std::fill(out, out + frames * f.channels, int16_t{0});
+        return;
+    }
+    const double step = f.rate * f.pitch.load(std::memory_order_relaxed);
+    sound::resample(*f.samples, step, f.loop, f.cursor, out, frames, f.channels);
+    if (f.cursor.done) f.done.store(true, std::memory_order_relaxed);
 }
 
 int MixerAudio::channel_of(Voice v) const {
@@ -70,14 +68,30 @@ int MixerAudio::channel_of(Voice v) const {
 }
 
 AudioBackend::Voice MixerAudio::play(const AudioClip& clip, float volume, bool loop) {
-    Mix_Chunk* c = chunk(clip);
-    if (!c) return 0;
-    const int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    update(0);
+    // A free channel runs no effect, so its feed can be set up before the effect is hung on it
+    // and the channel started.
+    const int ch = Mix_GroupAvailable(-1);
     if (ch < 0 || ch >= channels) {
         log::debug("sound '{}' skipped: every channel is busy", clip.name());
         return 0;
     }
+    Feed& f = feeds_[static_cast<size_t>(ch)];
+    f.samples = &clip.samples();
+    f.loop = loop;
+    f.rate = static_cast<double>(AudioClip::sample_rate) / device_rate_;
+    f.channels = device_channels_;
+    f.pitch.store(1);
+    f.done.store(false);
+    f.cursor = {};
+    Mix_UnregisterAllEffects(ch);
     Mix_Volume(ch, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
+    if (!Mix_RegisterEffect(ch, &MixerAudio::feed, nullptr, &f) ||
+        Mix_PlayChannel(ch, silent_, -1) != ch) {
+        log::warn("sound '{}' cannot be played: {}", clip.name(), Mix_GetError());
+        Mix_HaltChannel(ch);
+        return 0;
+    }
     owner_[ch] = next_++;
     return owner_[ch];
 }
@@ -95,9 +109,24 @@ void MixerAudio::set_volume(Voice v, float volume) {
         Mix_Volume(ch, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
 }
 
+void MixerAudio::set_pitch(Voice v, float pitch) {
+    const int ch = channel_of(v);
+    if (ch >= 0)
+        feeds_[static_cast<size_t>(ch)].pitch.store(
+            std::isfinite(pitch) ? std::clamp(pitch, sound::min_pitch, sound::max_pitch) : 1.0f);
+}
+
+void MixerAudio::update(double) {
+    for (int ch = 0; ch < channels; ++ch)
+        if (owner_[ch] && feeds_[static_cast<size_t>(ch)].done.load()) {
+            Mix_HaltChannel(ch);
+            owner_[ch] = 0;
+        }
+}
+
 bool MixerAudio::playing(Voice v) const {
     const int ch = channel_of(v);
-    return ch >= 0 && Mix_Playing(ch);
+    return ch >= 0 && Mix_Playing(ch) && !feeds_[static_cast<size_t>(ch)].done.load();
 }
 
 std::unique_ptr<AudioBackend> open_sound_or_silence() {

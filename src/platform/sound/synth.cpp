@@ -352,6 +352,7 @@ std::vector<Recipe> make_recipes() {
                                5),
                          0.6f);
                  }});
+    add_car_recipes(r);
     return r;
 }
 

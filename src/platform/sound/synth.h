@@ -14,6 +14,10 @@ struct Recipe {
     std::function<std::vector<int16_t>()> make;
 };
 
+/// Adds the cars' clips: "CarEngine", "CarEngineV8", "CarEngineRace" (loops), "TyreSqueal"
+/// (loop), "LandingThump", "WindRush" (loop).
+void add_car_recipes(std::vector<Recipe>& r);
+
 /// Every built-in clip, by name.
 const std::vector<Recipe>& recipes();
 

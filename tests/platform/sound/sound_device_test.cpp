@@ -7,6 +7,7 @@
 #include "platform/sound/sound_types.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +82,44 @@ TEST(SoundDeviceTest, APlayedClipReachesTheDeviceAndVolumeZeroIsSilent) {
         EXPECT_FALSE(m.playing(voice));
     });
     EXPECT_EQ(peak(stopped), 0) << "a volume set while playing applies";
+}
+
+// Rising zero crossings per second of the left channel of a stretch of the device's output.
+double frequency(const std::vector<int16_t>& stereo, size_t from, size_t to) {
+    int rising = 0;
+    for (size_t f = from + 1; f < to; ++f)
+        if (stereo[2 * (f - 1)] < 0 && stereo[2 * f] >= 0) ++rising;
+    return rising * 44100.0 / static_cast<double>(to - from);
+}
+
+TEST(SoundDeviceTest, APitchChangedWhilePlayingIsHeardAtTheNewPitch) {
+    register_sound_types();
+    // 441 Hz, whole cycles: it loops without a seam.
+    const ClipRef tone = ClipLibrary::global().add("TestTone441", [] {
+        std::vector<int16_t> s(4400);
+        for (size_t i = 0; i < s.size(); ++i)
+            s[i] = static_cast<int16_t>(10000 * std::sin(2 * M_PI * static_cast<double>(i) / 100));
+        return s;
+    });
+    const auto out = record([&](MixerAudio& m) {
+        const AudioBackend::Voice v = m.play(*tone, 1.0f, true);
+        wait(0.4);
+        m.set_pitch(v, 2.0f);
+        wait(0.4);
+        EXPECT_TRUE(m.playing(v));
+    });
+    // From the first sound, 0.4 s at 441 Hz, then 882 Hz to the last: measure clear of the switch.
+    size_t start = 0;
+    while (start < out.size() / 2 && out[2 * start] == 0)
+        ++start;
+    size_t end = out.size() / 2;
+    while (end > start && out[2 * (end - 1)] == 0)
+        --end;
+    ASSERT_GT(end, start + 44100 * 7 / 10);
+    const double low = frequency(out, start + 2205, start + 13230);
+    const double high = frequency(out, end - 11025, end - 441);
+    EXPECT_NEAR(low, 441, 10);
+    EXPECT_NEAR(high, 882, 15);
 }
 
 TEST(SoundDeviceTest, NoSoundDeviceMeansSilenceAndOneLogLine) {

@@ -2,6 +2,7 @@
 
 #include "platform/core/fixture.h"
 #include "platform/sound/audio_source.h"
+#include "platform/sound/resample.h"
 #include "platform/sound/sound_types.h"
 #include "platform/sound/synth.h"
 
@@ -79,6 +80,28 @@ TEST_F(SoundTest, VolumeChangesReachAPlayingSoundAndAreClampedToZeroToOne) {
     }
 }
 
+TEST_F(SoundTest, PitchRunsAPlayingClipFasterOrSlowerAndIsClampedToHalfToDouble) {
+    AudioSource& coin = source("Coin");
+    coin.pitch = 2;
+    coin.Play();
+    EXPECT_FLOAT_EQ(backend->state(coin.voice())->pitch, 2) << "a pitch set before playing holds";
+    const double len = coin.clip->length_seconds();
+    step(static_cast<int>(len / 2 * 60) + 2);
+    EXPECT_FALSE(coin.isPlaying()) << "at double speed the clip is over in half its length";
+
+    AudioSource& hum = source("EngineHum", 1, true);
+    hum.Play();
+    for (float p : {0.7f, 1.6f, 0.1f, 5.0f, 1.0f}) {
+        hum.pitch = p;
+        const double before = backend->state(hum.voice())->position;
+        step();
+        EXPECT_FLOAT_EQ(backend->state(hum.voice())->pitch, std::clamp(p, 0.5f, 2.0f)) << p;
+        EXPECT_NEAR(backend->state(hum.voice())->position - before, std::clamp(p, 0.5f, 2.0f) / 60,
+                    1e-6)
+            << "a change while playing applies from the next frame, " << p;
+    }
+}
+
 TEST_F(SoundTest, PlayOnAwakeAndOperationsByNameAndNoClip) {
     load_json(R"({"scene":"s","objects":[
         {"name":"Crowd","components":[{"type":"AudioSource","fields":{"clip":"Crowd","playOnAwake":true,"loop":true}}]},
@@ -102,6 +125,77 @@ TEST_F(SoundTest, UnknownClipNamesAreRefusedWhenTheSceneIsRead) {
     EXPECT_THAT(r.error().message, ::testing::HasSubstr("Coin"))
         << "the message lists the known clips";
     EXPECT_THAT(r.error().message, ::testing::HasSubstr("Horn"));
+}
+
+// A sine of `hz` for `seconds`, as a clip's samples.
+std::vector<int16_t> sine(double hz, double seconds) {
+    std::vector<int16_t> s(static_cast<size_t>(seconds * AudioClip::sample_rate));
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] =
+            static_cast<int16_t>(12000 * std::sin(2 * 3.14159265358979 * hz *
+                                                  static_cast<double>(i) / AudioClip::sample_rate));
+    return s;
+}
+
+// Rising zero crossings per second in the first channel of `out`.
+double frequency(const std::vector<int16_t>& out, size_t frames, int channels) {
+    int rising = 0;
+    for (size_t f = 1; f < frames; ++f)
+        if (out[(f - 1) * channels] < 0 && out[f * channels] >= 0) ++rising;
+    return rising * static_cast<double>(AudioClip::sample_rate) / static_cast<double>(frames);
+}
+
+TEST(ResampleTest, PitchScalesFrequencyAndLengthTogether) {
+    const std::vector<int16_t> clip = sine(441, 0.5);
+    struct Case {
+        double step;
+        int channels;
+    };
+    for (const Case k : {Case{1, 2}, Case{2, 2}, Case{0.5, 1}, Case{1.5, 2}, Case{0.75, 2}}) {
+        SCOPED_TRACE(testing::Message() << "step " << k.step << ", " << k.channels << " channels");
+        sound::Cursor cur;
+        std::vector<int16_t> out(static_cast<size_t>(clip.size() * 3) * k.channels, 1);
+        const size_t heard = sound::resample(clip, k.step, false, cur, out.data(),
+                                             out.size() / k.channels, k.channels);
+        EXPECT_TRUE(cur.done);
+        EXPECT_NEAR(static_cast<double>(heard), clip.size() / k.step, 1.0) << "length";
+        EXPECT_NEAR(frequency(out, heard, k.channels), 441 * k.step, 441 * k.step * 0.01)
+            << "pitch";
+        for (size_t f = 0; f < heard; f += 997)
+            for (int c = 1; c < k.channels; ++c)
+                ASSERT_EQ(out[f * k.channels + c], out[f * k.channels]) << "the same on each side";
+        for (size_t i = heard * k.channels; i < out.size(); ++i)
+            ASSERT_EQ(out[i], 0) << "silence after the end";
+        EXPECT_EQ(sound::resample(clip, k.step, false, cur, out.data(), 64, k.channels), 0u)
+            << "a finished voice stays finished";
+    }
+}
+
+TEST(ResampleTest, ALoopPlaysRoundInPiecesWithoutAJumpAndTheCursorCarriesOn) {
+    const std::vector<int16_t> clip = sine(441, 4400.0 / 44100); // 44 whole cycles: a clean loop
+    sound::Cursor cur;
+    std::vector<int16_t> all;
+    // Pieces of odd sizes, as the device asks for them, and a pitch that changes between them.
+    const double steps[] = {1.0, 1.3, 1.9, 0.6};
+    for (int piece = 0; piece < 40; ++piece) {
+        std::vector<int16_t> out(333);
+        ASSERT_EQ(sound::resample(clip, steps[piece % 4], true, cur, out.data(), out.size(), 1),
+                  out.size());
+        all.insert(all.end(), out.begin(), out.end());
+    }
+    EXPECT_FALSE(cur.done);
+    EXPECT_LT(cur.position, static_cast<double>(clip.size())) << "wrapped round";
+    int biggest = 0;
+    for (size_t i = 1; i < all.size(); ++i)
+        biggest = std::max(biggest, std::abs(all[i] - all[i - 1]));
+    // A 441 Hz sine at 1.9 times moves at most 2 pi 838 / 44100 x 12000 ~ 1430 a sample.
+    EXPECT_LT(biggest, 1500) << "no click at the loop's seam or between pieces";
+
+    sound::Cursor empty;
+    std::vector<int16_t> out(8, 5);
+    EXPECT_EQ(sound::resample({}, 1, true, empty, out.data(), 4, 2), 0u);
+    EXPECT_TRUE(empty.done) << "an empty clip ends at once, even as a loop";
+    EXPECT_EQ(out, std::vector<int16_t>(8, 0));
 }
 
 TEST(ClipTest, EveryBuiltInClipIsAudibleWithinRangeAndTheSameEachTime) {
@@ -129,7 +223,8 @@ TEST(ClipTest, EveryBuiltInClipIsAudibleWithinRangeAndTheSameEachTime) {
         EXPECT_EQ(a, r.make()) << "synthesis repeats exactly";
     }
     // The music and the engine loop: the end flows into the start without a jump.
-    for (const char* loop : {"EngineHum", "Music1", "Music2", "Music3", "Music4"}) {
+    for (const char* loop : {"EngineHum", "Music1", "Music2", "Music3", "Music4", "CarEngine",
+                             "CarEngineV8", "CarEngineRace", "TyreSqueal", "WindRush"}) {
         const auto& s = ClipLibrary::global().find(loop)->samples();
         EXPECT_LT(std::abs(s.front() - s.back()), 6000) << loop;
     }
