@@ -1,5 +1,6 @@
 #include "audio/sound_manager.h"
 
+#include "audio/car_audio.h"
 #include "platform/core/reflect.h"
 #include "platform/sound/audio_source.h"
 #include "platform/ui/slider.h"
@@ -60,6 +61,7 @@ void SoundManager::declare(TypeBuilder<SoundManager>& t) {
 
 void register_audio_types() {
     type_of<SoundManager>();
+    type_of<CarAudio>();
 }
 
 void SoundManager::awake() {
