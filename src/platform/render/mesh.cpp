@@ -1,5 +1,7 @@
 #include "platform/render/mesh.h"
 
+#include "platform/render/mesh_car.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -206,26 +208,6 @@ int count_or(float v, int fallback, int lo, int hi) {
     return std::clamp(n, lo, hi);
 }
 
-void car_body(Builder& b, Vec3 s) {
-    const float w = s.x / 2, h = s.y, l = s.z / 2;
-    // The hull: a long slab with a lowered, narrower nose and a raised tail.
-    const Vec3 hull[8] = {{-w, 0.18f * h, -l},        {w, 0.18f * h, -l},
-                          {w, 0.58f * h, -l},         {-w, 0.58f * h, -l},
-                          {-w * 0.92f, 0.18f * h, l}, {w * 0.92f, 0.18f * h, l},
-                          {w * 0.9f, 0.42f * h, l},   {-w * 0.9f, 0.42f * h, l}};
-    b.hexa(hull);
-    // The cabin: narrower at the roof, windscreen raked towards the nose.
-    const Vec3 cabin[8] = {{-w * 0.86f, 0.58f * h, -0.62f * l}, {w * 0.86f, 0.58f * h, -0.62f * l},
-                           {w * 0.7f, h, -0.48f * l},           {-w * 0.7f, h, -0.48f * l},
-                           {-w * 0.86f, 0.58f * h, 0.22f * l},  {w * 0.86f, 0.58f * h, 0.22f * l},
-                           {w * 0.7f, h, -0.02f * l},           {-w * 0.7f, h, -0.02f * l}};
-    b.hexa(cabin);
-    // A rear wing on two struts.
-    b.box({-w * 0.1f - w * 0.6f, 0.58f * h, -0.95f * l}, {-w * 0.5f, 0.72f * h, -0.88f * l});
-    b.box({w * 0.5f, 0.58f * h, -0.95f * l}, {w * 0.7f, 0.72f * h, -0.88f * l});
-    b.box({-w * 0.95f, 0.72f * h, -l}, {w * 0.95f, 0.78f * h, -0.82f * l});
-}
-
 } // namespace
 
 const std::vector<std::string>& mesh_kinds() {
@@ -310,7 +292,10 @@ Result<Mesh> generate_mesh(const MeshSpec& shape) {
         }
         b.sweep(f, s.x, s.y);
     } else if (k == "car_body") {
-        car_body(b, s);
+        const int shape = count_or(p.x, 0, 0, 1 << 20), part = count_or(p.y, 0, 0, 1 << 20);
+        if (!car_mesh::build(b.mesh, s, shape, part))
+            return Error{"car_body has no shape " + std::to_string(shape) + " with a part " +
+                         std::to_string(part)};
     } else if (k == "wheel") {
         b.revolve(0, h, s.x, count_or(p.x, 14, 3, 128), 1.0f, true);
     } else if (k == "coin") {

@@ -24,7 +24,9 @@
 //               (shift, 0, 0) heading +Z again
 //   Vehicles:
 //   "car_body"  a low-poly car body: size = width, height, length; bottom at y = 0, centred on
-//               x and z; the nose towards +Z. Wheels are separate objects.
+//               x and z; the nose towards +Z. params.x = shape, params.y = part (paint, glass,
+//               head lamps, tail lamps, trim: each drawn in its own material); see mesh_car.h.
+//               Wheels are separate objects.
 //   "wheel"     axle along X, centred; size = width, diameter, diameter; params.x = sides (14)
 //   "coin"      a disc facing +Z, centred; size = diameter x, diameter y, thickness
 // Triangles wind counter-clockwise about their outward normal (right-hand rule).

@@ -2,6 +2,7 @@
 // where their description says, so pieces chain and colliders match what is drawn.
 
 #include "platform/render/mesh.h"
+#include "platform/render/mesh_car.h"
 
 #include <array>
 #include <cmath>
@@ -53,7 +54,7 @@ TEST(MeshTest, EveryKindIsClosedUnderItsIndicesWithUnitNormalsAndOutwardWinding)
         MeshSpec shape;
         bool closed = true;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {{"box", {1, 2, 3}}},
         {{"wedge", {2, 1, 4}}},
         {{"cylinder", {1, 2, 1}}},
@@ -69,8 +70,12 @@ TEST(MeshTest, EveryKindIsClosedUnderItsIndicesWithUnitNormalsAndOutwardWinding)
         {{"wheel", {0.3f, 0.7f, 0.7f}}},
         {{"coin", {1, 1, 0.1f}}},
     };
+    // Every car body, every one of its parts.
+    for (int shape = 0; shape < car_mesh::shape_count; ++shape)
+        for (int part = 0; part < car_mesh::part_count; ++part)
+            cases.push_back({{"car_body", {1.9f, 1.2f, 4.5f}, {float(shape), float(part), 0, 0}}});
     for (const auto& [s, closed] : cases) {
-        SCOPED_TRACE(s.kind);
+        SCOPED_TRACE(s.kind + " " + std::to_string(s.params.x) + " " + std::to_string(s.params.y));
         auto r = generate_mesh(s);
         ASSERT_TRUE(r.ok()) << r.error().message;
         const Mesh& m = r.value();
@@ -120,6 +125,44 @@ TEST(MeshTest, CentredShapesFillTheirSize) {
     EXPECT_NEAR(car.bounds_max.y, 1.3f, 1e-5f);
     EXPECT_NEAR(car.bounds_max.z, 2, 1e-5f);
     EXPECT_NEAR(car.bounds_min.z, -2, 1e-5f);
+}
+
+TEST(MeshTest, CarBodiesKeepInsideTheirSizeAndEachShapeIsItsOwn) {
+    const Vec3 size{1.9f, 1.2f, 4.5f}, half{0.95f, 1.2f, 2.25f};
+    std::vector<Mesh> bodies;
+    for (int shape = 0; shape < car_mesh::shape_count; ++shape) {
+        SCOPED_TRACE(shape);
+        Vec3 lo{1e9f}, hi{-1e9f};
+        for (int part = 0; part < car_mesh::part_count; ++part) {
+            const Mesh m =
+                generate_mesh({"car_body", size, {float(shape), float(part), 0, 0}}).value();
+            lo = glm::min(lo, m.bounds_min);
+            hi = glm::max(hi, m.bounds_max);
+            if (part == car_mesh::paint) bodies.push_back(m);
+        }
+        // Lamps and bumpers may stand a finger's width proud of the paint.
+        EXPECT_GE(lo.y, 0) << "nothing below the body's bottom";
+        EXPECT_GT(lo.x, -half.x * 1.03f);
+        EXPECT_LT(hi.x, half.x * 1.03f);
+        EXPECT_LT(hi.y, half.y * 1.04f);
+        EXPECT_GT(lo.z, -half.z * 1.03f);
+        EXPECT_LT(hi.z, half.z * 1.03f);
+        EXPECT_GT(hi.y, 0.8f * half.y) << "tall enough to show a roof or a wing";
+        EXPECT_GT(hi.z - lo.z, 1.9f * half.z) << "nose to tail";
+    }
+    for (size_t a = 0; a < bodies.size(); ++a)
+        for (size_t b = a + 1; b < bodies.size(); ++b) {
+            bool same = bodies[a].vertices.size() == bodies[b].vertices.size();
+            for (size_t i = 0; same && i < bodies[a].vertices.size(); ++i)
+                same = bodies[a].vertices[i].position == bodies[b].vertices[i].position;
+            EXPECT_FALSE(same) << "shapes " << a << " and " << b << " are the same body";
+        }
+    for (const Vec4 p :
+         {Vec4(car_mesh::shape_count, 0, 0, 0), Vec4(1, car_mesh::part_count, 0, 0)}) {
+        auto r = generate_mesh({"car_body", size, p});
+        ASSERT_FALSE(r.ok()) << p.x << " " << p.y;
+        EXPECT_THAT(r.error().message, ::testing::HasSubstr("no shape"));
+    }
 }
 
 TEST(MeshTest, TrackPiecesStartAtTheOriginWithTheSurfaceOnTopAndEndWhereTheNextOneStarts) {
