@@ -2,6 +2,7 @@
 // a slowly turning stand under a key light and a rim light. Every car model stands on the same
 // spot of the turntable, authored inactive; the controller keeps the shown one active.
 
+#include "gen/cars/cars.h"
 #include "gen/garage_cars.h"
 #include "gen/main_menu.h"
 
@@ -12,8 +13,8 @@ namespace sky::content::menu {
 
 namespace {
 
-// The wheels' bottoms on the turntable: the body's bottom rides 0.23 m above it.
-constexpr float car_lift = 0.06f + 0.23f;
+// The cars stand with their wheels on the turntable's top.
+constexpr float car_lift = 0.06f + cars::ride_height;
 
 // One stat row: its name, its number, and its bar over the stat's whole scale.
 ObjectBuilder stat_row(const std::string& name, const std::string& title, float max, float y) {
@@ -37,15 +38,12 @@ ObjectBuilder stat_row(const std::string& name, const std::string& title, float 
 
 ObjectBuilder car_model(size_t i) {
     const GarageCar& c = garage_cars[i];
-    const Json paint = {{"base", "CarPaint"}, {"color", c.paint}};
     ObjectBuilder car("Car" + std::to_string(i));
     // Nose towards the camera, a little turned; the turntable does the rest.
     car.inactive()
         .position(0, car_lift, 0)
         .rotation(0, 215, 0)
-        .child(ObjectBuilder("Body").component(
-            "MeshRenderer",
-            {{"mesh", "car_body"}, {"size", {c.width, c.height, c.length}}, {"material", paint}}));
+        .child(cars::car_body(static_cast<int>(i)));
     car.component("CarStats", {{"vehicleName", c.name},
                                {"vechicleClass", c.carClass},
                                {"topSpeed", c.topSpeed},
@@ -53,18 +51,8 @@ ObjectBuilder car_model(size_t i) {
                                {"accleration", c.accleration},
                                {"nitro", c.nitro},
                                {"carPrice", c.price}});
-    // Wheels at the corners of the body's footprint, tucked up into the body a little.
-    const float x = c.width / 2 - 0.05f, z = c.length / 2 - 0.75f;
-    const struct {
-        const char* name;
-        float x, z;
-    } wheels[] = {{"WheelFL", -x, z}, {"WheelFR", x, z}, {"WheelRR", x, -z}, {"WheelRL", -x, -z}};
-    for (const auto& w : wheels)
-        car.child(
-            ObjectBuilder(w.name)
-                .position(w.x, -0.3f, w.z)
-                .component("MeshRenderer",
-                           {{"mesh", "wheel"}, {"size", {0.32, 0.7, 0.7}}, {"material", "Tyre"}}));
+    for (int w = 0; w < 4; ++w)
+        car.child(cars::car_wheel(static_cast<int>(i), w));
     return car;
 }
 

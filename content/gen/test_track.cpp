@@ -1,5 +1,7 @@
 #include "gen/test_track.h"
 
+#include "gen/cars/cars.h"
+
 #include <array>
 #include <cmath>
 #include <vector>
@@ -349,6 +351,8 @@ ObjectBuilder test_car(const std::string& name, float x, float y, float z) {
                       .layer(track::car_layer)
                       .position(wheel_at[i].x, -0.3f, wheel_at[i].z)
                       .component("MeshRenderer", looks("wheel", {0.32, 0.7, 0.7}, "Tyre")));
+    // The first garage car's engine, tyres, wind and landings.
+    car.child(cars::car_sounds(0, Path(name)));
     return car;
 }
 

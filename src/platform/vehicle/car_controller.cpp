@@ -92,6 +92,8 @@ void CarController::declare(TypeBuilder<CarController>& t) {
         .field("handling", &CarController::handling)
         .field("brake", &CarController::brake)
         .field("grip", &CarController::grip)
+        .field("boostPull", &CarController::boostPull)
+        .field("boostTop", &CarController::boostTop)
         .field("wheelPositions", &CarController::wheelPositions)
         .field("wheelRadius", &CarController::wheelRadius)
         .field("suspensionLength", &CarController::suspensionLength)
@@ -208,8 +210,9 @@ void CarController::before_step(double dt) {
     const Quat r = rb->rotation();
     const float forward_speed = glm::dot(v, r * math::forward);
     const float m = rb->mass;
-    const float top = std::max(topSpeed, 0.0f) / 3.6f * (1 + 0.2f * boost);
-    const float pulling = std::max(acceleration, 0.0f) / 10 * (1 + 0.5f * boost);
+    const float top = std::max(topSpeed, 0.0f) / 3.6f * (1 + std::max(boostTop, 0.0f) * boost);
+    const float pulling =
+        std::max(acceleration, 0.0f) / 10 * (1 + std::max(boostPull, 0.0f) * boost);
 
     float engine = 0;
     bool reversing = false;

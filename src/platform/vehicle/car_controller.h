@@ -44,7 +44,7 @@ public:
     float brakeInput = 0;     ///< 0..1; held at a standstill it drives backwards
     float steerInput = 0;     ///< -1 (left) .. 1 (right)
     float handbrakeInput = 0; ///< 0..1: locks the rear wheels and loosens their grip
-    float boostInput = 0;     ///< 0..1: more pull and a higher top speed
+    float boostInput = 0;     ///< 0..1: more pull and a higher top speed (boostPull, boostTop)
 
     /// Which wheels touched something at the last physics step.
     std::array<bool, wheel_count> wheelGrounded{};
@@ -57,6 +57,8 @@ public:
     float handling = 25;     ///< steering lock in degrees at walking pace
     float brake = 10;        ///< m/s² of braking at full brake
     float grip = 2;          ///< tyre grip: the largest sideways pull, in multiples of the load
+    float boostPull = 0.5f;  ///< at full boost the pull grows by this share of itself
+    float boostTop = 0.2f;   ///< at full boost the top speed grows by this share of itself
     /// Where the wheels hang, in the car's own axes (front left, front right, rear right, rear
     /// left); empty: at the corners of a 1.7 m × 2.7 m footprint at the origin's height.
     std::vector<Vec3> wheelPositions;
