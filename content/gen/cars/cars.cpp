@@ -27,8 +27,8 @@ constexpr std::array<Build, 6> builds = {{
     {2, 0.34f, 0.28f, 0.64f, 0.14f, "CarEngine", 0.65f, 1.9f, 5},
     {3, 0.36f, 0.34f, 0.64f, 0.13f, "CarEngineV8", 0.7f, 1.6f, 4},
     {4, 0.4f, 0.34f, 0.62f, 0.14f, "CarEngineV8", 0.6f, 1.45f, 4},
-    {5, 0.35f, 0.34f, 0.62f, 0.14f, "CarEngineRace", 0.6f, 1.85f, 6},
-    {6, 0.36f, 0.38f, 0.63f, 0.15f, "CarEngineRace", 0.7f, 2.0f, 7},
+    {5, 0.33f, 0.34f, 0.62f, 0.14f, "CarEngineRace", 0.6f, 1.85f, 6},
+    {6, 0.34f, 0.38f, 0.63f, 0.15f, "CarEngineRace", 0.7f, 2.0f, 7},
 }};
 static_assert(builds.size() == garage_cars.size(), "one build for each garage car");
 

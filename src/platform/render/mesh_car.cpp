@@ -91,8 +91,8 @@ private:
     float shift_ = 0;
 };
 
-// Where a body's lamps sit: the face at its nose or tail, from y0 to y1, x from x0 to x1 (half
-// widths) on each side.
+// Where a body's lamps sit: on the face at its nose (z = 1) or tail (z = -1), from y0 to y1, x from
+// x0 to x1 (half widths) on each side.
 struct Lamps {
     float z, y0, y1, x0, x1;
 };
@@ -137,8 +137,8 @@ Body body_of(int shape) {
                     {-0.47f, 0.6f, 0.96f, 0.875f, 0.72f},
                     {-0.03f, 0.6f, 0.96f, 0.875f, 0.72f},
                     {0.2f, 0.6f, 0.61f, 0.875f, 0.875f}}};
-        b.head = {0.995f, 0.3f, 0.38f, 0.55f, 0.85f};
-        b.tail = {-1.005f, 0.44f, 0.52f, 0.6f, 0.92f};
+        b.head = {1, 0.3f, 0.38f, 0.55f, 0.85f};
+        b.tail = {-1, 0.44f, 0.52f, 0.6f, 0.92f};
         b.nose_bumper = 0.28f;
         b.tail_bumper = 0.3f;
         break;
@@ -153,8 +153,8 @@ Body body_of(int shape) {
                        {-0.86f, 0.6f, 1.0f, 0.9f, 0.76f},
                        {0.1f, 0.6f, 1.0f, 0.9f, 0.76f},
                        {0.5f, 0.58f, 0.6f, 0.92f, 0.9f}});
-        b.head = {0.995f, 0.33f, 0.42f, 0.5f, 0.82f};
-        b.tail = {-1.005f, 0.42f, 0.56f, 0.62f, 0.9f};
+        b.head = {1, 0.33f, 0.42f, 0.5f, 0.82f};
+        b.tail = {-1, 0.42f, 0.56f, 0.62f, 0.9f};
         b.nose_bumper = 0.3f;
         b.tail_bumper = 0.32f;
         break;
@@ -169,8 +169,8 @@ Body body_of(int shape) {
                        {-0.3f, 0.54f, 0.96f, 0.9f, 0.7f},
                        {0.05f, 0.52f, 0.96f, 0.9f, 0.7f},
                        {0.45f, 0.51f, 0.53f, 0.92f, 0.9f}});
-        b.head = {0.995f, 0.26f, 0.33f, 0.5f, 0.84f};
-        b.tail = {-1.005f, 0.38f, 0.46f, 0.55f, 0.9f};
+        b.head = {1, 0.26f, 0.33f, 0.5f, 0.84f};
+        b.tail = {-1, 0.38f, 0.46f, 0.55f, 0.9f};
         b.nose_bumper = 0.25f;
         b.tail_bumper = 0.3f;
         break;
@@ -186,8 +186,8 @@ Body body_of(int shape) {
                        {-0.4f, 0.6f, 0.94f, 0.9f, 0.78f},
                        {0.1f, 0.6f, 0.94f, 0.9f, 0.78f},
                        {0.38f, 0.59f, 0.62f, 0.92f, 0.9f}});
-        b.head = {1.005f, 0.36f, 0.48f, 0.45f, 0.85f};
-        b.tail = {-1.005f, 0.4f, 0.52f, 0.3f, 0.9f};
+        b.head = {1, 0.36f, 0.48f, 0.45f, 0.85f};
+        b.tail = {-1, 0.4f, 0.52f, 0.3f, 0.9f};
         b.nose_bumper = 0.3f;
         b.tail_bumper = 0.32f;
         break;
@@ -203,8 +203,8 @@ Body body_of(int shape) {
                        {-0.17f, 0.62f, 1.0f, 0.92f, 0.82f},
                        {0.22f, 0.6f, 1.0f, 0.92f, 0.82f},
                        {0.55f, 0.57f, 0.6f, 0.94f, 0.92f}});
-        b.head = {1.005f, 0.32f, 0.42f, 0.45f, 0.85f};
-        b.tail = {-1.005f, 0.4f, 0.66f, 0.82f, 0.97f};
+        b.head = {1, 0.32f, 0.42f, 0.45f, 0.85f};
+        b.tail = {-1, 0.4f, 0.66f, 0.82f, 0.97f};
         b.nose_bumper = 0.32f;
         b.tail_bumper = 0.34f;
         break;
@@ -213,14 +213,14 @@ Body body_of(int shape) {
         b.paint = {{{-1, 0.24f, 0.56f, 0.95f, 0.9f},
                     {-0.8f, 0.14f, 0.6f, 1, 0.95f},
                     {-0.1f, 0.14f, 0.52f, 1, 0.95f},
-                    {0.6f, 0.14f, 0.32f, 0.98f, 0.9f},
-                    {1, 0.15f, 0.2f, 0.9f, 0.8f}}};
+                    {0.6f, 0.14f, 0.4f, 0.98f, 0.9f},
+                    {1, 0.15f, 0.24f, 0.9f, 0.8f}}};
         greenhouse(b, {{-0.52f, 0.56f, 0.59f, 0.76f, 0.72f},
                        {-0.3f, 0.55f, 0.92f, 0.76f, 0.56f},
                        {0.0f, 0.5f, 0.92f, 0.8f, 0.56f},
                        {0.38f, 0.38f, 0.4f, 0.86f, 0.82f}});
-        b.head = {0.99f, 0.16f, 0.2f, 0.45f, 0.82f};
-        b.tail = {-1.005f, 0.42f, 0.5f, 0.2f, 0.92f};
+        b.head = {1, 0.17f, 0.23f, 0.45f, 0.82f};
+        b.tail = {-1, 0.42f, 0.5f, 0.2f, 0.92f};
         b.nose_bumper = 0.17f;
         b.tail_bumper = 0.3f;
         break;
@@ -229,16 +229,16 @@ Body body_of(int shape) {
         b.paint = {{{-1, 0.26f, 0.5f, 0.98f, 0.9f},
                     {-0.85f, 0.14f, 0.56f, 1, 0.97f},
                     {0.0f, 0.14f, 0.5f, 1, 0.95f},
-                    {0.65f, 0.14f, 0.3f, 0.95f, 0.85f},
-                    {1, 0.14f, 0.18f, 0.85f, 0.7f}},
+                    {0.65f, 0.14f, 0.38f, 0.95f, 0.85f},
+                    {1, 0.14f, 0.22f, 0.85f, 0.7f}},
                    // The wing: a plate with end plates.
                    {{-1.02f, 0.96f, 1.02f, 1.0f, 1.0f}, {-0.8f, 0.96f, 1.02f, 1.0f, 1.0f}}};
         greenhouse(b, {{-0.48f, 0.5f, 0.53f, 0.72f, 0.68f},
                        {-0.26f, 0.5f, 0.88f, 0.72f, 0.5f},
                        {0.04f, 0.46f, 0.88f, 0.74f, 0.5f},
                        {0.42f, 0.33f, 0.35f, 0.82f, 0.78f}});
-        b.head = {0.99f, 0.15f, 0.19f, 0.4f, 0.78f};
-        b.tail = {-1.005f, 0.36f, 0.44f, 0.15f, 0.95f};
+        b.head = {1, 0.155f, 0.21f, 0.4f, 0.7f};
+        b.tail = {-1, 0.36f, 0.44f, 0.15f, 0.95f};
         b.nose_bumper = 0.16f;
         b.tail_bumper = 0.3f;
         break;
@@ -272,9 +272,11 @@ bool build(Mesh& mesh, Vec3 size, int shape, int part) {
         break;
     case headlights:
     case taillights: {
+        // Set into the nose or tail face and standing a little proud of it.
         const Lamps& l = part == headlights ? b.head : b.tail;
-        const float d = part == headlights ? -0.04f : 0.04f; // into the body
-        s.pair(l.x0, l.y0, std::min(l.z, l.z + d), l.x1, l.y1, std::max(l.z, l.z + d));
+        const float out = part == headlights ? 1.0f : -1.0f;
+        const float z0 = l.z - 0.02f * out, z1 = l.z + 0.012f * out;
+        s.pair(l.x0, l.y0, std::min(z0, z1), l.x1, l.y1, std::max(z0, z1));
         break;
     }
     case trim:
