@@ -214,7 +214,12 @@ const std::vector<std::string>& mesh_kinds() {
     static const std::vector<std::string> k = {"box",      "wedge", "cylinder", "cone",  "sphere",
                                                "quad",     "road",  "ramp",     "curve", "loop",
                                                "car_body", "wheel", "coin"};
-    return k;
+    static const std::vector<std::string> all = [] {
+        std::vector<std::string> v = k;
+        v.insert(v.end(), aircraft_mesh_kinds().begin(), aircraft_mesh_kinds().end());
+        return v;
+    }();
+    return all;
 }
 
 Result<Mesh> generate_mesh(const MeshSpec& shape) {
@@ -300,6 +305,7 @@ Result<Mesh> generate_mesh(const MeshSpec& shape) {
         b.revolve(0, h, s.x, count_or(p.x, 14, 3, 128), 1.0f, true);
     } else if (k == "coin") {
         b.revolve(2, h, s.z, 24, 1.0f, true);
+    } else if (aircraft_mesh(shape, b.mesh)) {
     }
     b.finish();
     return std::move(b.mesh);

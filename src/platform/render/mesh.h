@@ -29,6 +29,10 @@
 //               Wheels are separate objects.
 //   "wheel"     axle along X, centred; size = width, diameter, diameter; params.x = sides (14)
 //   "coin"      a disc facing +Z, centred; size = diameter x, diameter y, thickness
+//   Aircraft (mesh_aircraft.cpp), centred, the nose towards +Z, flat-shaded:
+//   "plane"     a propeller plane: size = wingspan, height, length
+//   "spaceship" a fighter-like spaceship: size = width, height, length
+//   "asteroid"  a lumpy rock: size = diameters; params.x = which rock, params.y = lumpiness (0.25)
 // Triangles wind counter-clockwise about their outward normal (right-hand rule).
 
 #include "platform/core/math.h"
@@ -73,5 +77,10 @@ Result<Mesh> generate_mesh(const MeshSpec& shape);
 Result<std::shared_ptr<const Mesh>> shared_mesh(const MeshSpec& shape);
 /// Shared meshes someone still holds.
 size_t shared_mesh_count();
+
+/// The aircraft kinds, made in mesh_aircraft.cpp.
+const std::vector<std::string>& aircraft_mesh_kinds();
+/// Builds `shape` into `out` when it is an aircraft kind; false for any other kind.
+bool aircraft_mesh(const MeshSpec& shape, Mesh& out);
 
 } // namespace sky

@@ -353,6 +353,7 @@ std::vector<Recipe> make_recipes() {
                          0.6f);
                  }});
     add_car_recipes(r);
+    add_flight_recipes(r);
     return r;
 }
 

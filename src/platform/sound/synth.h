@@ -21,4 +21,7 @@ void add_car_recipes(std::vector<Recipe>& r);
 /// Every built-in clip, by name.
 const std::vector<Recipe>& recipes();
 
+/// The flight sounds (synth_flight.cpp): "PlaneEngine", "ShipEngine", "Explosion".
+void add_flight_recipes(std::vector<Recipe>& r);
+
 } // namespace sky::synth

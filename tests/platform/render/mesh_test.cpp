@@ -69,6 +69,9 @@ TEST(MeshTest, EveryKindIsClosedUnderItsIndicesWithUnitNormalsAndOutwardWinding)
         {{"car_body", {1.8f, 1.3f, 4}}},
         {{"wheel", {0.3f, 0.7f, 0.7f}}},
         {{"coin", {1, 1, 0.1f}}},
+        {{"plane", {9, 2.4f, 7}}},
+        {{"spaceship", {7, 1.8f, 9}}},
+        {{"asteroid", {4, 3, 5}, {3, 0.3f, 0, 0}}},
     };
     // Every car body, every one of its parts.
     for (int shape = 0; shape < car_mesh::shape_count; ++shape)
@@ -125,6 +128,19 @@ TEST(MeshTest, CentredShapesFillTheirSize) {
     EXPECT_NEAR(car.bounds_max.y, 1.3f, 1e-5f);
     EXPECT_NEAR(car.bounds_max.z, 2, 1e-5f);
     EXPECT_NEAR(car.bounds_min.z, -2, 1e-5f);
+    // The aircraft stay inside their size, the nose reaching its front.
+    for (const MeshSpec& s :
+         {MeshSpec{"plane", {9, 2.4f, 7}}, MeshSpec{"spaceship", {7, 1.8f, 9}}}) {
+        SCOPED_TRACE(s.kind);
+        const Mesh m = generate_mesh(s).value();
+        EXPECT_TRUE(glm::all(glm::greaterThanEqual(m.bounds_min, -s.size * 0.5f - 1e-4f)));
+        EXPECT_TRUE(glm::all(glm::lessThanEqual(m.bounds_max, s.size * 0.5f + 1e-4f)));
+        EXPECT_NEAR(m.bounds_max.z, s.size.z / 2, 1e-4f) << "the nose is at +Z";
+        EXPECT_GT(m.bounds_max.x - m.bounds_min.x, 0.9f * s.size.x) << "the wings span it";
+    }
+    const Mesh rock = generate_mesh({"asteroid", {4, 4, 4}, {3, 0, 0, 0}}).value();
+    const Mesh other = generate_mesh({"asteroid", {4, 4, 4}, {4, 0, 0, 0}}).value();
+    EXPECT_NE(rock.bounds_max, other.bounds_max) << "another number, another rock";
 }
 
 TEST(MeshTest, CarBodiesKeepInsideTheirSizeAndEachShapeIsItsOwn) {

@@ -200,9 +200,10 @@ TEST(ResampleTest, ALoopPlaysRoundInPiecesWithoutAJumpAndTheCursorCarriesOn) {
 
 TEST(ClipTest, EveryBuiltInClipIsAudibleWithinRangeAndTheSameEachTime) {
     const std::vector<std::string> needed = {
-        "EngineHum", "Coin",   "StuntCheer", "Crowd",   "Win",        "Three", "Two",
-        "One",       "Go",     "Helicopter", "Stealth", "Checkpoint", "Fire",  "Firecracker",
-        "LED",       "Ending", "Music1",     "Music2",  "Music3",     "Music4"};
+        "EngineHum", "Coin",        "StuntCheer",  "Crowd",      "Win",      "Three",
+        "Two",       "One",         "Go",          "Helicopter", "Stealth",  "Checkpoint",
+        "Fire",      "Firecracker", "LED",         "Ending",     "Music1",   "Music2",
+        "Music3",    "Music4",      "PlaneEngine", "ShipEngine", "Explosion"};
     register_sound_types();
     for (const std::string& n : needed)
         ASSERT_TRUE(ClipLibrary::global().find(n)) << n;
@@ -223,8 +224,9 @@ TEST(ClipTest, EveryBuiltInClipIsAudibleWithinRangeAndTheSameEachTime) {
         EXPECT_EQ(a, r.make()) << "synthesis repeats exactly";
     }
     // The music and the engine loop: the end flows into the start without a jump.
-    for (const char* loop : {"EngineHum", "Music1", "Music2", "Music3", "Music4", "CarEngine",
-                             "CarEngineV8", "CarEngineRace", "TyreSqueal", "WindRush"}) {
+    for (const char* loop :
+         {"EngineHum", "Music1", "Music2", "Music3", "Music4", "CarEngine", "CarEngineV8",
+          "CarEngineRace", "TyreSqueal", "WindRush", "PlaneEngine", "ShipEngine"}) {
         const auto& s = ClipLibrary::global().find(loop)->samples();
         EXPECT_LT(std::abs(s.front() - s.back()), 6000) << loop;
     }
