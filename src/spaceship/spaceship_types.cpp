@@ -2,6 +2,8 @@
 
 #include "platform/core/reflect.h"
 #include "spaceship/axis_controls.h"
+#include "spaceship/flight_engine_sound.h"
+#include "spaceship/joystick_keys.h"
 #include "spaceship/scripted_moves.h"
 #include "spaceship/ship_controller.h"
 
@@ -16,6 +18,9 @@ void register_spaceship_types() {
     type_of<TriggerDetectorAsteriod>();
     type_of<TriggerDetectorForSpaceShip>();
     type_of<MoveWithSpaceShip>();
+    // The keyboard and gamepad on a craft's stick, and the engine's sound.
+    type_of<JoystickKeys>();
+    type_of<FlightEngineSound>();
 }
 
 } // namespace sky::spaceship
