@@ -1,5 +1,6 @@
 #include "gen/scenes.h"
 
+#include "gen/flight/flight_test.h"
 #include "gen/main_menu.h"
 #include "gen/splash.h"
 #include "gen/test_track.h"
@@ -25,6 +26,7 @@ std::vector<SceneBuilder> all_scenes() {
     out.push_back(SceneBuilder("Mode1").object(main_camera(0, 3, -8)));
     out.push_back(SceneBuilder("Test Scene 1").object(main_camera(0, 3, -8)));
     add_test_track(out.back());
+    add_flight_test(out.emplace_back("Flight Test"));
     return out;
 }
 

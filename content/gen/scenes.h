@@ -7,7 +7,8 @@
 
 namespace sky::content {
 
-/// Every scene of the scene list: the splash, "MainMenu", "Mode1" and "Test Scene 1".
+/// Every scene of the scene list: the splash, "MainMenu", "Mode1" and "Test Scene 1", and the
+/// sandboxes opened by name: "Flight Test".
 std::vector<SceneBuilder> all_scenes();
 
 } // namespace sky::content

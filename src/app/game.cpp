@@ -2,6 +2,7 @@
 
 #include "ads/ads_manager.h"
 #include "ads/settings.h"
+#include "app/flight_test_hud.h"
 #include "app/save_notice.h"
 #include "app/test_drive.h"
 #include "app/window.h"
@@ -58,6 +59,7 @@ void register_all_types() {
     spaceship::register_spaceship_types();
     records::register_records_types();
     register_test_drive_types();
+    register_flight_test_types();
     register_save_notice_types();
     settings::register_settings_types();
 }
@@ -203,7 +205,8 @@ Status Game::boot() {
     engine_.set_scene_list({{"Splash", scenes / "Splash.json"},
                             {"MainMenu", scenes / "MainMenu.json"},
                             {"Mode1", scenes / "Mode1.json"}},
-                           {{"Test Scene 1", scenes / "Test Scene 1.json"}});
+                           {{"Test Scene 1", scenes / "Test Scene 1.json"},
+                            {"Flight Test", scenes / "Flight Test.json"}});
 
     Status s;
     if (!options_.scene) {
@@ -222,7 +225,7 @@ Status Game::load_scene_by_name_or_file(const std::string& what) {
     if (ec == std::errc() && end == what.data() + what.size()) return engine_.load_scene(index);
     for (const SceneEntry& e : engine_.scene_list())
         if (e.name == what) return engine_.load_scene(what);
-    if (what == "Test Scene 1") return engine_.load_scene(what);
+    if (what == "Test Scene 1" || what == "Flight Test") return engine_.load_scene(what);
     std::error_code fec;
     if (std::filesystem::is_regular_file(what, fec)) return engine_.load_scene_file(what);
     return Error{"no scene named '" + what + "' in the scene list, and no such file"};
