@@ -4,6 +4,7 @@
 #include "gen/flight/flight.h"
 #include "gen/flight/looks.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sky::content {
@@ -49,15 +50,27 @@ ObjectBuilder button(const std::string& name, float ax, float ay, float x, float
     return ui(name, ax, ay, x, y, w, h)
         .component("Image", round)
         .component("Button", {{"onClick", {std::move(on_click)}}})
-        .child(label("Label", text, h * 0.28f));
+        .child(label("Label", text, std::min(h * 0.4f, 40.0f)));
 }
 
 ObjectBuilder stick(const std::string& name, bool keys) {
     ObjectBuilder s = ui(name, 0, 0, 40, 40, 260, 260)
                           .component("Image", round)
                           .component("Joystick", {{"deadZone", 0.05}});
-    if (keys) s.component("JoystickKeys");
+    // The plane turns away from the side its stick is pushed to; the arrow keys turn it the way
+    // they point.
+    if (keys) s.component("JoystickKeys", {{"invertX", true}});
     return s;
+}
+
+// An aim mark the ship's controller places from the canvas's bottom left, centred on its spot.
+ObjectBuilder reticle(const std::string& name, float size, float alpha) {
+    return ObjectBuilder(name)
+        .component("UiRect", {{"anchorMin", {0, 0}},
+                              {"anchorMax", {0, 0}},
+                              {"pivot", {0.5, 0.5}},
+                              {"size", {size, size}}})
+        .component("Image", picture({{"sprite", "circle"}, {"color", {0.4, 1, 0.6, alpha}}}));
 }
 
 // The driving buttons of the Korva cars, and what else of the driving HUD the level's end puts
@@ -139,12 +152,8 @@ ObjectBuilder canvas() {
         .child(ui("Rotate", 1, 0, -240, 40, 200, 30)
                    .inactive()
                    .component("Slider", {{"minValue", -1}, {"maxValue", 1}}))
-        .child(
-            ui("ReticleFar", 0.5f, 0.5f, 0, 0, 36, 36)
-                .component("Image", picture({{"sprite", "circle"}, {"color", {0.4, 1, 0.6, 0.5}}})))
-        .child(ui("ReticleClose", 0.5f, 0.5f, 0, 0, 70, 70)
-                   .component("Image",
-                              picture({{"sprite", "circle"}, {"color", {0.4, 1, 0.6, 0.3}}})));
+        .child(reticle("ReticleFar", 36, 0.5f))
+        .child(reticle("ReticleClose", 70, 0.3f));
 
     ObjectBuilder hud = full("HUD");
     hud.child(ui("Lives", 0, 1, 24, -24, 360, 56)

@@ -22,7 +22,8 @@ ObjectBuilder hurdle(const std::string& name, float z) {
     for (const Bar& bar :
          {Bar{"Top", 0, (o + b) / 2, outer, b}, Bar{"Bottom", 0, -(o + b) / 2, outer, b},
           Bar{"Left", -(o + b) / 2, 0, b, o}, Bar{"Right", (o + b) / 2, 0, b, o}})
-        gate.child(volume(bar.name, "PlaneHurdles", {bar.x, bar.y, 0}, {bar.sx, bar.sy, b})
+        gate.child(volume(bar.name, "PlaneHurdles", {0, 0, 0}, {bar.sx, bar.sy, b})
+                       .position(bar.x, bar.y, 0)
                        .component("MeshRenderer", looks("box", {bar.sx, bar.sy, b}, "Barrier")));
     for (const float x : {-1.0f, 1.0f})
         for (const float y : {-1.0f, 1.0f})
