@@ -164,22 +164,64 @@ TEST_F(FlightDrive, ThePlaneFliesAGateThenThreeCrashesOfAnyKindEndTheFlight) {
     EXPECT_EQ(explosions().size(), 3u);
 }
 
-TEST_F(FlightDrive, TheLandingArchPutsThePlayerInTheFirstKorvaCar) {
-    // Level all the way: over the gates' openings to the arch.
-    ASSERT_TRUE(until([&] { return field(plane, "TriggerDetectorPlane", "i") == 1; }, 1800))
-        << "the plane never landed";
-    EXPECT_EQ(lives(), 3) << "no gate touched on the way";
-    EXPECT_TRUE(shown("Flight/KorvaCar0"));
-    EXPECT_FALSE(shown("Flight/KorvaCar1"));
-    EXPECT_EQ(field(plane, "TriggerDetectorPlane", "selectedVehicle"), "Flight/KorvaCar0");
-    EXPECT_TRUE(shown("Canvas/DrivingCanvas"));
-    EXPECT_EQ(text("Canvas/HUD/Cars/Label"), "KORVA CARS 1/2");
-    // The set piece is put away after the three spawn bursts, and the car's own camera drives.
-    step(50);
-    EXPECT_FALSE(shown("Flight/PlaneComponents"));
-    EXPECT_FALSE(shown("Flight/AIplane1"));
-    EXPECT_EQ(field("Boost", "BoostController", "currentCar"), "Flight/KorvaCar0")
-        << "the Korva car is the boost's target";
+TEST_F(FlightDrive, TwoLandingsPutThePlayerInTheKorvaCarsAndTheThirdCompletesTheFlight) {
+    for (int car = 0; car < 2; ++car) {
+        SCOPED_TRACE(car);
+        const std::string korva = "Flight/KorvaCar" + std::to_string(car);
+        // Level all the way: over the gates' openings (or back from the pad) to the arch.
+        ASSERT_TRUE(
+            until([&] { return field(plane, "TriggerDetectorPlane", "i") == car + 1; }, 1800))
+            << "the plane never landed";
+        EXPECT_EQ(lives(), 3) << "no gate touched on the way";
+        EXPECT_TRUE(shown(korva));
+        EXPECT_EQ(field(plane, "TriggerDetectorPlane", "selectedVehicle"), korva);
+        EXPECT_TRUE(shown("Canvas/DrivingCanvas"));
+        EXPECT_EQ(text("Canvas/HUD/Cars/Label"), "KORVA CARS " + std::to_string(car + 1) + "/2");
+        // The set piece is put away after the three spawn bursts.
+        step(50);
+        EXPECT_FALSE(shown("Flight/PlaneComponents"));
+        EXPECT_FALSE(shown("Flight/AIplane1"));
+        EXPECT_EQ(field("Boost", "BoostController", "currentCar"), korva)
+            << "the Korva car is the boost's target";
+        // Gas onto the pad: the plane takes off again, back towards the arch, and the car goes
+        // five seconds later.
+        ok(R"({"cmd":"button","name":"Gas","down":true})");
+        ASSERT_TRUE(until([&] { return shown("Flight/PlaneComponents"); }, 900))
+            << "the pad never launched the plane";
+        ok(R"({"cmd":"button","name":"Gas","down":false})");
+        EXPECT_FALSE(shown("Canvas/DrivingCanvas"));
+        step(2);
+        EXPECT_LT(vec(pose(plane)["velocity"]).z, -layout::plane_speed + 0.1f)
+            << "flying back to the arch";
+        step(288);
+        EXPECT_TRUE(shown(korva));
+        step(20);
+        EXPECT_FALSE(shown(korva));
+    }
+    ASSERT_TRUE(
+        until([&] { return field("Game", "GameManager", "levelComplete").get<bool>(); }, 1800))
+        << "the third landing did not complete the flight";
+    EXPECT_EQ(field(plane, "TriggerDetectorPlane", "i"), 2) << "no third car";
+    EXPECT_FALSE(shown("Canvas/PlaneCanvas"));
+    EXPECT_FALSE(shown("Canvas/DrivingCanvas/Controls/Gas")) << "the driving buttons go";
+    EXPECT_TRUE(until([&] { return shown("Canvas/LevelCompletePanel"); }, 600));
+    EXPECT_FALSE(shown("Canvas/LevelCompletePanel/NextBtn")) << "nothing after the last level";
+}
+
+TEST_F(FlightDrive, TheArrowKeysFlyThePlaneTheWayTheyPoint) {
+    const auto hold = [&](const char* key) {
+        ok(std::string(R"({"cmd":"key","key":")") + key + "\"}");
+        step(60);
+        ok(std::string(R"({"cmd":"key","key":")") + key + R"(","down":false})");
+        step(30);
+        return vec(pose(plane)["velocity"]);
+    };
+    const Vec3 right = hold("RightArrow");
+    EXPECT_GT(right.x, 3) << "turned right";
+    const Vec3 left = hold("LeftArrow");
+    EXPECT_LT(left.x, right.x - 3) << "turned back left";
+    EXPECT_NEAR(glm::length(left), layout::plane_speed, 0.1f) << "at the plane's own speed";
+    EXPECT_GT(hold("UpArrow").y, 3) << "nose up";
 }
 
 TEST_F(FlightDrive, TheShipBlowsUpTheAsteroidInItsWayAndReachesTheVictoryGate) {
