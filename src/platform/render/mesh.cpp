@@ -306,6 +306,7 @@ Result<Mesh> generate_mesh(const MeshSpec& shape) {
     } else if (k == "coin") {
         b.revolve(2, h, s.z, 24, 1.0f, true);
     } else if (aircraft_mesh(shape, b.mesh)) {
+        // made in mesh_aircraft.cpp
     }
     b.finish();
     return std::move(b.mesh);
