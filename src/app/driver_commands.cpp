@@ -2,6 +2,7 @@
 // registrar (its driver file's add_*_commands) and one line here; `skyway --drive`, `help` and
 // the check of docs/driver.md all read the same table.
 
+#include "app/autopilot.h"
 #include "app/driver.h"
 #include "app/driver_ads.h"
 #include "app/driver_physics.h"
@@ -14,6 +15,7 @@ std::span<const CommandRegistrar> command_registrars() {
         add_ads_commands,
         add_window_commands,
         add_physics_commands,
+        add_autopilot_commands,
     };
     return all;
 }

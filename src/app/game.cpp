@@ -2,6 +2,7 @@
 
 #include "ads/ads_manager.h"
 #include "ads/settings.h"
+#include "app/autopilot.h"
 #include "app/flight_test_hud.h"
 #include "app/save_notice.h"
 #include "app/test_drive.h"
@@ -15,6 +16,7 @@
 #include "platform/cinematic/cinematic_types.h"
 #include "platform/core/core_types.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect.h"
 #include "platform/device/device.h"
 #include "platform/physics/physics_types.h"
 #include "platform/physics/physics_world.h"
@@ -62,6 +64,7 @@ void register_all_types() {
     register_flight_test_types();
     register_save_notice_types();
     settings::register_settings_types();
+    type_of<Autopilot>();
 }
 
 Game::Game(Options options) : options_(std::move(options)) {
@@ -208,8 +211,13 @@ Status Game::boot() {
                            {{"Test Scene 1", scenes / "Test Scene 1.json"},
                             {"Flight Test", scenes / "Flight Test.json"}});
 
+    // The autopilot plays the levels: without --scene it starts on the gameplay scene, at the
+    // saved level.
+    if (options_.autopilot) Autopilot::install(engine_);
     Status s;
-    if (!options_.scene) {
+    if (!options_.scene && options_.autopilot) {
+        s = engine_.load_scene(2);
+    } else if (!options_.scene) {
         s = engine_.load_scene(0);
     } else {
         s = load_scene_by_name_or_file(*options_.scene);

@@ -1,5 +1,6 @@
 // skyway: the game. See --help.
 
+#include "app/autopilot.h"
 #include "app/driver.h"
 #include "app/game.h"
 #include "app/options.h"
@@ -31,10 +32,6 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (o.autopilot) {
-        std::fprintf(stderr, "skyway: --autopilot is not available in this build yet\n");
-        return 2;
-    }
     if (o.screenshot && o.headless) {
         std::fprintf(stderr, "skyway: --screenshot needs the window (headless runs draw nothing): "
                              "run without --headless\n");
@@ -59,8 +56,17 @@ int main(int argc, char** argv) {
     if (o.drive) return drive(game);
     const auto start = std::chrono::steady_clock::now();
     int64_t n = 0;
-    for (; !g_stop && !game.engine().quit_requested() && (!o.frames || n < *o.frames); ++n)
+    // The autopilot's run ends when it stops: after the last level, or a level it gave up on.
+    auto autopilot_done = [&] {
+        const Autopilot* a = o.autopilot ? Autopilot::current() : nullptr;
+        return a && a->finished;
+    };
+    for (; !g_stop && !game.engine().quit_requested() && (!o.frames || n < *o.frames) &&
+           !autopilot_done();
+         ++n)
         game.frame();
+    if (const Autopilot* a = o.autopilot ? Autopilot::current() : nullptr)
+        std::printf("%s", a->table().c_str());
     // How fast headless runs go: simulated seconds (frames at the fixed frame time) a wall second.
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
