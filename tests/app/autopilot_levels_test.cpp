@@ -10,7 +10,6 @@
 
 #include "app/autopilot_scene.h"
 #include "app/driver_fixture.h"
-#include "gen/levels/levels.h"
 
 #include <chrono>
 #include <fmt/format.h>
@@ -36,35 +35,6 @@ bool shipped_has_levels() {
     return text.str().find("\"GameManager\"") != std::string::npos;
 }
 
-// The gameplay test scene with every level's layout in its level object and spawn point.
-Json local_gameplay_scene() {
-    LevelSceneOptions o;
-    o.boost = true;
-    Json scene = level_scene(o);
-    std::map<int, TestLine> no_lines; // the layouts bring their own
-    scene = drivable(std::move(scene), no_lines);
-    for (int i = 0; i < levels::level_count; ++i) {
-        levels::LevelLayout l = levels::level_layout(i);
-        Json& level = scene_object(scene, levels::level_path(i).str());
-        for (const content::ObjectBuilder& b : l.objects)
-            level["children"].push_back(b.json());
-        Json& spawn = scene_object(scene, "SpawnPoints/Spawn" + std::to_string(i));
-        spawn["position"] = {l.spawn.x, l.spawn.y, l.spawn.z};
-        spawn["rotation"] = {0, l.spawn.yaw, 0};
-    }
-    // The intro ride of level 0 and the skip button's spots end on the first level's deck.
-    const levels::Pose s = levels::level_layout(0).spawn;
-    for (Json& c : scene_object(scene, "DollyTrackLevel1")["components"])
-        if (c.value("type", "") == "DollyTrack")
-            c["fields"]["points"] = {{s.x, s.y, s.z}, {s.x, s.y, s.z + 40}};
-    for (const char* spot : {"SkipSpots/Skip0", "SkipSpots/Skip1"}) {
-        Json& o2 = scene_object(scene, spot);
-        o2["position"] = {s.x, s.y, s.z + 40};
-        o2["rotation"] = {0, s.yaw, 0};
-    }
-    return scene;
-}
-
 class EveryLevel : public DriverFixture {};
 
 } // namespace
@@ -77,7 +47,7 @@ TEST_F(EveryLevel, TheAutopilotCompletesEachLevelFromAFreshInstall) {
         std::filesystem::create_directories(dir / "content" / "scenes");
         for (const char* f : {"Splash.json", "MainMenu.json"})
             std::filesystem::copy_file(shipped / f, dir / "content" / "scenes" / f);
-        std::ofstream(dir / "content" / "scenes" / "Mode1.json") << local_gameplay_scene().dump();
+        std::ofstream(dir / "content" / "scenes" / "Mode1.json") << levels_test_scene().dump();
         o.content_dir = dir / "content";
     }
     o.data_dir = dir / "data"; // nothing saved yet: level 0, car 0

@@ -1,0 +1,104 @@
+// The autopilot through every level headless, as `skyway --headless --autopilot` plays them: from
+// a fresh install, "Mode1" at level 0, each next level through the completion panel's Next, at the
+// fixed frame time of 1/60 s. Target: 1,500 game seconds per wall second in every level.
+//
+//   BM_AutopilotLevels  the whole run, levels 0 to 45. game_x is game seconds per wall second
+//                       over the run, slowest_level_x that of the slowest level (from its scene's
+//                       first frame to the next level's, the load of the next included), levels
+//                       the levels completed.
+//
+// The gameplay scene is the generated "Mode1" when it holds the levels, otherwise the gameplay
+// test scene with every level's layout, as the every-level test plays it.
+
+#include "app/autopilot.h"
+#include "app/autopilot_scene.h"
+#include "app/game.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+using namespace sky;
+namespace fs = std::filesystem;
+
+// The content folder to play: the shipped one, or a copy with the test scene as "Mode1".
+fs::path content_with_levels(const fs::path& scratch) {
+    const fs::path shipped = fs::path(SKYWAY_CONTENT_DIR);
+    std::ifstream in(shipped / "scenes" / "Mode1.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    if (text.str().find("\"GameManager\"") != std::string::npos) return shipped;
+    fs::create_directories(scratch / "scenes");
+    for (const char* f : {"Splash.json", "MainMenu.json"})
+        fs::copy_file(shipped / "scenes" / f, scratch / "scenes" / f,
+                      fs::copy_options::overwrite_existing);
+    std::ofstream(scratch / "scenes" / "Mode1.json") << test::levels_test_scene().dump();
+    return scratch;
+}
+
+void BM_AutopilotLevels(benchmark::State& state) {
+    const fs::path scratch =
+        fs::temp_directory_path() / ("skyway_autopilot_bench_" + std::to_string(getpid()));
+    const fs::path content = content_with_levels(scratch / "content");
+    double wall = 0, game_seconds = 0, slowest = 1e30;
+    int completed = 0;
+    using clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        fs::remove_all(scratch / "data"); // a fresh install every run
+        app::Options o;
+        o.headless = true;
+        o.autopilot = true;
+        o.content_dir = content;
+        o.data_dir = scratch / "data";
+        app::Game game(o);
+        if (auto s = game.boot(); !s.ok()) {
+            state.SkipWithError(s.error().message.c_str());
+            break;
+        }
+        app::Autopilot* pilot = app::Autopilot::current();
+        const auto t0 = clock::now();
+        auto level_start = t0;
+        int64_t frames = 0, level_frames = 0;
+        int level = -1;
+        // Ten game minutes a level at most.
+        const int64_t limit = int64_t(600 * 60) * content::levels::level_count;
+        for (; !pilot->finished && frames < limit; ++frames, ++level_frames) {
+            game.frame();
+            if (pilot->level >= 0 && pilot->level != level) {
+                const auto now = clock::now();
+                if (level >= 0) {
+                    const double s = std::chrono::duration<double>(now - level_start).count();
+                    if (s > 0)
+                        slowest = std::min(slowest, double(level_frames) * game.frame_time() / s);
+                }
+                level = pilot->level;
+                level_start = now;
+                level_frames = 0;
+            }
+        }
+        const double s = std::chrono::duration<double>(clock::now() - t0).count();
+        if (s > 0 && level_frames > 0)
+            slowest = std::min(
+                slowest, double(level_frames) * game.frame_time() /
+                             std::chrono::duration<double>(clock::now() - level_start).count());
+        state.SetIterationTime(s);
+        wall += s;
+        game_seconds += double(frames) * game.frame_time();
+        completed = 0;
+        for (const app::LevelRecord& r : pilot->records())
+            completed += r.completed ? 1 : 0;
+    }
+    fs::remove_all(scratch);
+    if (wall <= 0) return;
+    state.counters["game_x"] = game_seconds / wall;
+    state.counters["slowest_level_x"] = slowest;
+    state.counters["levels"] = completed;
+}
+BENCHMARK(BM_AutopilotLevels)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
