@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
+#include <limits>
 
 namespace sky::app {
 
@@ -31,37 +32,58 @@ constexpr const char* role_names[] = {"Gas", "Brake", "NoS", "Left", "Right"};
 // How the autopilot drives. A finger on the buttons cannot do better than the car allows: the
 // steering lock of the car controller (halved at 20 m/s), its brakes, and the controls easing
 // the steering at their own pace.
-constexpr float braking = 4;          // m/s² it counts on when slowing for a point ahead
-constexpr float brake_horizon = 160;  // metres ahead it looks for slow points
-constexpr float speed_band = 3;       // km/h above the aim before it brakes
-constexpr float boost_margin = 15;    // km/h below the aim before it boosts
-constexpr float boost_reserve = 0.1f; // the bar's fill it leaves alone
-constexpr float steer_band = 0.04f;   // how close the steering must be to its aim
-constexpr float lost_distance = 25;   // metres off the line that make it look along all of it
-constexpr double stuck_seconds = 3;   // standing still or on its roof this long: respawn
-constexpr double respawn_pause = 3;   // game seconds between two presses of the respawn button
-constexpr uint64_t click_gap = 15;    // frames between two clicks of the same panel
+constexpr float braking = 4;            // m/s² it counts on when slowing for a point ahead
+constexpr float brake_horizon = 160;    // metres ahead it looks for slow points
+constexpr float speed_band = 3;         // km/h above the aim before it brakes
+constexpr float boost_margin = 15;      // km/h below the aim before it boosts
+constexpr float boost_reserve = 0.1f;   // the bar's fill it leaves alone
+constexpr float steer_band = 0.04f;     // how close the steering must be to its aim
+constexpr float lost_distance = 25;     // metres off the line that make it look along all of it
+constexpr double stuck_seconds = 3;     // standing still or on its roof this long: respawn
+constexpr double respawn_pause = 3;     // game seconds between two presses of the respawn button
+constexpr uint64_t click_gap = 15;      // frames between two clicks of the same panel
+constexpr double no_level_seconds = 30; // waiting this long outside a level: nothing to play
 
 Vec3 flat(Vec3 v) {
     v.y = 0;
     return v;
 }
 
-// The point `ahead` metres along the line from segment `seg` at fraction `t` (the last point
-// when the line ends first).
-Vec3 along(const track::CentreLine& line, size_t seg, float t, float ahead) {
-    const size_t n = line.points.size();
-    Vec3 a = line.world_point(seg);
-    Vec3 b = line.world_point(seg + 1);
-    Vec3 at = a + (b - a) * t;
-    for (size_t i = seg + 1;; ++i) {
-        const float left = glm::length(b - at);
-        if (ahead <= left || i + 1 >= n)
-            return left > 0 ? at + (b - at) * std::min(1.0f, ahead / left) : at;
-        ahead -= left;
-        at = b;
-        b = line.world_point(i + 1);
+// The segment (points i, i + 1) of `pts` nearest to `p`, from `from` over at most `window`
+// segments (all when 0), and the fraction along it in `t`.
+size_t nearest(const std::vector<Vec3>& pts, const Vec3& p, size_t from, size_t window, float& t) {
+    t = 0;
+    if (pts.size() < 2) return 0;
+    const size_t last = pts.size() - 2;
+    from = std::min(from, last);
+    const size_t end = window == 0 ? last : std::min(last, from + window);
+    size_t best = from;
+    float best_d = std::numeric_limits<float>::infinity();
+    for (size_t i = from; i <= end; ++i) {
+        const Vec3 ab = pts[i + 1] - pts[i];
+        const float len2 = glm::dot(ab, ab);
+        const float u = len2 > 0 ? std::clamp(glm::dot(p - pts[i], ab) / len2, 0.0f, 1.0f) : 0.0f;
+        const float d = glm::length(p - (pts[i] + ab * u));
+        if (d < best_d) {
+            best_d = d;
+            best = i;
+            t = u;
+        }
     }
+    return best;
+}
+
+// The point `ahead` metres along `pts` from segment `seg` at fraction `t` (the last point when
+// the line ends first).
+Vec3 along(const std::vector<Vec3>& pts, size_t seg, float t, float ahead) {
+    Vec3 at = pts[seg] + (pts[seg + 1] - pts[seg]) * t;
+    for (size_t i = seg + 1; i < pts.size(); ++i) {
+        const float left = glm::length(pts[i] - at);
+        if (ahead <= left) return at + (pts[i] - at) * (ahead / left);
+        ahead -= left;
+        at = pts[i];
+    }
+    return at;
 }
 
 // The line of a level: the CentreLine on the level object or under it.
@@ -230,6 +252,7 @@ void Autopilot::new_level(level::GameManager& gm) {
     for (int r = 0; r < role_count; ++r)
         buttons_[r] = find_button(e, role_names[r]);
     line_ = nullptr;
+    world_.clear();
     if (level >= 0 && size_t(level) < gm.levels.size())
         if (GameObject* lvl = gm.levels[size_t(level)].get()) line_ = line_of(*lvl);
     if (!line_) log::warn("Autopilot: level {} has no centre line to drive", level);
@@ -257,8 +280,18 @@ void Autopilot::late_update() {
     if (!gm || !gm->active_and_enabled()) {
         phase = "waiting";
         level = -1;
+        // A scene without a level (the menu, a bare gameplay scene) has nothing for it to do.
+        const double now = engine().clock().real_time;
+        if (waiting_since_ < 0) waiting_since_ = now;
+        if (now - waiting_since_ > no_level_seconds) {
+            phase = "stopped";
+            finished = true;
+            log::warn("Autopilot: no level to play in scene '{}': stopping",
+                      engine().active_scene().name());
+        }
         return;
     }
+    waiting_since_ = -1;
     if (gm != game_.get()) new_level(*gm);
     watch_falls();
 
@@ -343,7 +376,13 @@ void Autopilot::steer_towards(CarController& car, float target) {
 void Autopilot::drive(level::GameManager& gm, CarController& car) {
     (void)gm;
     track::CentreLine* line = line_.get();
-    if (!line || line->points.size() < 2) {
+    if (line && world_.size() != line->points.size()) {
+        world_.clear();
+        for (size_t i = 0; i < line->points.size(); ++i)
+            world_.push_back(line->world_point(i));
+    }
+    const std::vector<Vec3>& pts = world_;
+    if (!line || pts.size() < 2) {
         release_all();
         phase = "no line";
         return;
@@ -365,12 +404,12 @@ void Autopilot::drive(level::GameManager& gm, CarController& car) {
     size_t seg = segment < 0 ? 0 : size_t(segment);
     if (located_) {
         const size_t from = seg > 2 ? seg - 2 : 0;
-        seg = line->nearest_segment(pos, from, 8, t);
-        const Vec3 a = line->world_point(seg), b = line->world_point(seg + 1);
-        if (glm::length(pos - (a + (b - a) * t)) > lost_distance) located_ = false;
+        seg = nearest(pts, pos, from, 8, t);
+        if (glm::length(pos - (pts[seg] + (pts[seg + 1] - pts[seg]) * t)) > lost_distance)
+            located_ = false;
     }
     if (!located_) {
-        seg = line->nearest_segment(pos, 0, 0, t);
+        seg = nearest(pts, pos, 0, 0, t);
         located_ = true;
     }
     segment = int(seg);
@@ -410,13 +449,9 @@ void Autopilot::drive(level::GameManager& gm, CarController& car) {
     const float v = std::max(0.0f, forward_mps);
     float aim = car.topSpeed;
     {
-        const Vec3 a = line->world_point(seg), b = line->world_point(seg + 1);
-        float dist = -glm::length(b - a) * t;
-        Vec3 prev = a;
-        for (size_t i = seg; i < line->points.size() && dist < brake_horizon; ++i) {
-            const Vec3 p = line->world_point(i);
-            dist += glm::length(p - prev);
-            prev = p;
+        float dist = -glm::length(pts[seg + 1] - pts[seg]) * t;
+        for (size_t i = seg; i < pts.size() && dist < brake_horizon; ++i) {
+            if (i > seg) dist += glm::length(pts[i] - pts[i - 1]);
             const float limit = line->speed_at(i);
             if (!std::isfinite(limit)) continue;
             const float reach =
@@ -427,7 +462,7 @@ void Autopilot::drive(level::GameManager& gm, CarController& car) {
     targetSpeed = aim;
 
     // Past the line's end there is nothing to follow: straight on, and stop.
-    if (seg + 2 >= line->points.size() && t >= 1) {
+    if (seg + 2 >= pts.size() && t >= 1) {
         targetSpeed = aim = 0;
         steer_towards(car, 0);
         hold(gas, false);
@@ -438,7 +473,7 @@ void Autopilot::drive(level::GameManager& gm, CarController& car) {
 
     // Steering: towards a point ahead on the line, further ahead the faster it goes.
     const float look = std::clamp(6 + 0.7f * v, 8.0f, 45.0f);
-    const Vec3 to = flat(along(*line, seg, t, look) - pos);
+    const Vec3 to = flat(along(pts, seg, t, look) - pos);
     const float lx = glm::dot(to, flat(side)), lz = glm::dot(to, flat(fwd));
     const float alpha = std::atan2(lx, lz);
     float wheelbase = 2.7f;

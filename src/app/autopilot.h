@@ -106,6 +106,7 @@ private:
     std::vector<LevelRecord> records_;
     Ref<level::GameManager> game_; // the level controller the current records belong to
     Ref<track::CentreLine> line_;
+    std::vector<Vec3> world_; // the line's points in world space (the level stands still)
     std::array<Ref<DrivingButton>, role_count> buttons_{};
     std::array<bool, role_count> held_{};
     bool located_ = false;  // the segment was found since the last jump of the car
@@ -114,6 +115,7 @@ private:
     uint64_t next_click_frame_ = 0;
     double stuck_since_ = -1; // game time the car began to stand or lie on its roof
     double respawned_at_ = -1e9;
+    double waiting_since_ = -1; // real time it began to wait outside a level
 };
 
 /// The driver's `autopilot` command: its state, and "on" switches it.
