@@ -42,6 +42,7 @@ constexpr float lost_distance = 25;     // metres off the line that make it look
 constexpr double stuck_seconds = 3;     // standing still or on its roof this long: respawn
 constexpr double respawn_pause = 3;     // game seconds between two presses of the respawn button
 constexpr uint64_t click_gap = 15;      // frames between two clicks of the same panel
+constexpr double skip_delay = 1;        // seconds the skip button shows before it is pressed
 constexpr double no_level_seconds = 30; // waiting this long outside a level: nothing to play
 
 Vec3 flat(Vec3 v) {
@@ -246,6 +247,8 @@ void Autopilot::new_level(level::GameManager& gm) {
     segment = 0;
     located_ = false;
     recorded_ = false;
+    skipped_ = false;
+    intro_since_ = -1;
     stuck_since_ = -1;
     respawned_at_ = -1e9;
     Engine& e = engine();
@@ -355,9 +358,12 @@ void Autopilot::late_update() {
     if (!car || !car->active_and_enabled() || !car->canControl || gm->pause) {
         release_all();
         phase = "intro";
+        // The skip button, once a level, when it has shown for a moment as a player sees it.
+        const double now = engine().clock().real_time;
+        if (intro_since_ < 0) intro_since_ = now;
         if (level::SkipButtonCutScene* skip = level::SkipButtonCutScene::instance.get();
-            skip && skip->active_and_enabled())
-            click_panel_button(&skip->game_object(), "SkipCutScene");
+            !skipped_ && skip && skip->active_and_enabled() && now - intro_since_ > skip_delay)
+            skipped_ = click_panel_button(&skip->game_object(), "SkipCutScene");
         return;
     }
     phase = "driving";

@@ -109,9 +109,11 @@ private:
     std::vector<Vec3> world_; // the line's points in world space (the level stands still)
     std::array<Ref<DrivingButton>, role_count> buttons_{};
     std::array<bool, role_count> held_{};
-    bool located_ = false;  // the segment was found since the last jump of the car
-    bool recorded_ = false; // this attempt's finish was written into its record
-    int lives_seen_ = 0;    // the track's lives at the last look
+    bool located_ = false;    // the segment was found since the last jump of the car
+    bool recorded_ = false;   // this attempt's finish was written into its record
+    bool skipped_ = false;    // the skip button was pressed in this attempt
+    double intro_since_ = -1; // real time the intro began to show
+    int lives_seen_ = 0;      // the track's lives at the last look
     uint64_t next_click_frame_ = 0;
     double stuck_since_ = -1; // game time the car began to stand or lie on its roof
     double respawned_at_ = -1e9;

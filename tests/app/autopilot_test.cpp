@@ -1,7 +1,7 @@
 // The autopilot on the gameplay test scene's flat road: it starts the level through the
 // objective panel and drives the level's line with the on-screen buttons alone, straight and
 // round a bend, back onto a line that leaves the way the car faces, braking before a slow point,
-// and out of a dead end with the respawn button.
+// out of a dead end with the respawn button, and through the failure panel's restart.
 
 #include "app/autopilot.h"
 #include "app/autopilot_scene.h"
@@ -11,7 +11,10 @@
 #include "track/centre_line.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace sky;
 using namespace sky::test;
@@ -40,14 +43,19 @@ TestLine straight(float length, float kmh, Vec3 dir = ahead_dir, Vec3 from = spa
 class AutopilotDrive : public LevelFixture {
 protected:
     /// The level with `line`; the autopilot switched on with the objective panel up.
-    void start(const TestLine& line, const content::ObjectBuilder* extra = nullptr) {
+    void start(const TestLine& line, const content::ObjectBuilder* extra = nullptr,
+               std::vector<LevelVolume> volumes = {}) {
         LevelSceneOptions o;
         o.road = true;
         o.boost = true;
+        o.volumes = std::move(volumes);
         store().set_int(progress::keys::level_to_load, test_level);
         store().set_int(progress::keys::selected_vehicle, 0);
         nlohmann::json scene = drivable(level_scene(o), {{test_level, line}});
         if (extra) scene["objects"].push_back(extra->json());
+        // Restarts load "Mode1" again: this scene.
+        std::ofstream(file) << scene.dump();
+        engine.set_scene_list({{"Splash", file}, {"MainMenu", file}, {"Mode1", file}});
         load_json(scene.dump(), "level.json");
         pilot = &app::Autopilot::install(engine);
         lines =
@@ -81,6 +89,11 @@ protected:
 
     app::Autopilot* pilot = nullptr;
     track::CentreLine* lines = nullptr;
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("skyway_autopilot_" + std::to_string(getpid()) + "_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
+    ~AutopilotDrive() override { std::filesystem::remove(file); }
 };
 
 } // namespace
@@ -192,4 +205,23 @@ TEST_F(AutopilotDrive, PressesRespawnWhenAWallStopsTheCar) {
         step(1);
     EXPECT_EQ(pilot->records().front().respawns, 1);
     EXPECT_EQ(level::Respawn::instance->spawnLives, uses - 1);
+}
+
+TEST_F(AutopilotDrive, RestartsAFailedLevelAndStopsAfterItsLastAttempt) {
+    // A fall volume across the line 30 m ahead: every run ends in it.
+    const Vec3 f = spawn + ahead_dir * 30.0f;
+    start(straight(300, 40), nullptr,
+          {LevelVolume{"Fall", "LevelFailed", {f.x, 1, f.z}, {30, 4, 2}, 5}});
+    pilot->maxAttempts = 2;
+    for (int i = 0; i < 60 * 300 && !pilot->finished; ++i)
+        step(1);
+    ASSERT_TRUE(pilot->finished);
+    EXPECT_EQ(pilot->phase, "stopped");
+    ASSERT_EQ(pilot->records().size(), 1u);
+    const app::LevelRecord& r = pilot->records().front();
+    EXPECT_EQ(r.level, test_level);
+    EXPECT_EQ(r.attempts, 2); // the first run and one restart
+    EXPECT_EQ(r.falls, 8);    // four lives a run
+    EXPECT_FALSE(r.completed);
+    EXPECT_TRUE(active("UI/LevelFailedPanel")); // left where the player gave up
 }
