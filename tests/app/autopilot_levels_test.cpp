@@ -41,7 +41,12 @@ class EveryLevel : public DriverFixture {};
 
 TEST_F(EveryLevel, TheAutopilotCompletesEachLevelFromAFreshInstall) {
     app::Options o = driving("Mode1");
-    if (shipped_has_levels()) {
+    const bool shipped_scene = shipped_has_levels();
+    const std::string played_on =
+        shipped_scene ? "the generated gameplay scene"
+                      : "the gameplay test scene with the levels' layouts (the generated \"Mode1\" "
+                        "does not hold the levels yet)";
+    if (shipped_scene) {
         o.content_dir = SKYWAY_CONTENT_DIR;
     } else {
         std::filesystem::create_directories(dir / "content" / "scenes");
@@ -82,7 +87,7 @@ TEST_F(EveryLevel, TheAutopilotCompletesEachLevelFromAFreshInstall) {
     const std::string speed =
         fmt::format("{:.0f} game seconds in {:.2f} wall seconds: {:.0f}x real time", game_time,
                     wall, wall > 0 ? game_time / wall : 0.0);
-    std::cout << table << speed << '\n';
+    std::cout << "Played on " << played_on << ".\n" << table << speed << '\n';
 
     if (const char* w = std::getenv("SKYWAY_WRITE_LEVELS_TABLE"); w && std::string(w) == "1") {
         std::ofstream out(std::filesystem::path(SKYWAY_DOCS) / "levels.md");
@@ -92,7 +97,8 @@ TEST_F(EveryLevel, TheAutopilotCompletesEachLevelFromAFreshInstall) {
                "nothing but the on-screen buttons. Time is the level timer at the finish; falls "
                "are lives lost to fall volumes, respawns presses of the respawn button, both "
                "over every attempt. Written by tests/app/autopilot_levels_test.cpp with "
-               "SKYWAY_WRITE_LEVELS_TABLE=1.\n\n"
+               "SKYWAY_WRITE_LEVELS_TABLE=1, played on "
+            << played_on << ".\n\n"
             << table;
     }
 
