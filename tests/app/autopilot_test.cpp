@@ -1,18 +1,22 @@
 // The autopilot on the gameplay test scene's flat road: it starts the level through the
 // objective panel and drives the level's line with the on-screen buttons alone, straight and
 // round a bend, back onto a line that leaves the way the car faces, braking before a slow point,
-// out of a dead end with the respawn button, and through the failure panel's restart.
+// boosting only where the line and the bar allow, hands off in the air, out of a dead end with
+// the respawn button, through the failure panel's restart; and the driver's command for it.
 
 #include "app/autopilot.h"
 #include "app/autopilot_scene.h"
+#include "app/driver_fixture.h"
 #include "level/level_fixture.h"
 #include "level/respawn.h"
+#include "platform/ui/image.h"
 #include "platform/vehicle/driving_button.h"
 #include "track/centre_line.h"
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -224,4 +228,82 @@ TEST_F(AutopilotDrive, RestartsAFailedLevelAndStopsAfterItsLastAttempt) {
     EXPECT_EQ(r.falls, 8);    // four lives a run
     EXPECT_FALSE(r.completed);
     EXPECT_TRUE(active("UI/LevelFailedPanel")); // left where the player gave up
+}
+
+TEST_F(AutopilotDrive, HoldsNoSOnlyWhereTheLineAllowsAndTheBarHasCharge) {
+    // 150 km/h asked all along, boosting allowed from 60 m to 160 m.
+    TestLine l = straight(500, 150);
+    for (size_t i = 0; i < l.points.size(); ++i)
+        l.boost.push_back(i >= 6 && i < 16 ? 1 : 0);
+    start(l);
+    ASSERT_NO_FATAL_FAILURE(until_driving());
+    bool boosted = false;
+    for (int i = 0; i < 60 * 20; ++i) {
+        step(1);
+        const float d = glm::dot(car().transform().position() - spawn, ahead_dir);
+        const bool nos = button("NoS").pressed;
+        if (nos) EXPECT_TRUE(d > 55 && d < 165) << "NoS held at " << d << " m";
+        boosted |= nos;
+    }
+    EXPECT_TRUE(boosted);
+
+    // With the bar empty it does not press NoS, even where the line allows it.
+    TestLine l2 = straight(500, 150);
+    l2.boost.assign(l2.points.size(), 1);
+    start(l2);
+    for (const char* bar : {"Boost/Bar0", "Boost/Bar1"})
+        obj(bar).get_component<ui::Image>()->set_fill_amount(0);
+    ASSERT_NO_FATAL_FAILURE(until_driving());
+    for (int i = 0; i < 60 * 2; ++i) { // the bar refills a tenth in 3 s
+        step(1);
+        EXPECT_FALSE(button("NoS").pressed);
+    }
+}
+
+TEST_F(AutopilotDrive, LetsGoOfEverythingInTheAir) {
+    start(straight(500, 80));
+    ASSERT_NO_FATAL_FAILURE(until_driving());
+    seconds(5);
+    ASSERT_TRUE(button("Gas").pressed);
+    // Thrown up in the air, as off a ramp.
+    car().transform().set_pose(car().transform().position() + Vec3(0, 8, 0),
+                               car().transform().rotation());
+    step(2);
+    ASSERT_TRUE(controller().airborne());
+    for (int i = 0; i < 20 && controller().airborne(); ++i) {
+        for (const char* role : {"Gas", "Brake", "NoS", "Left", "Right"})
+            EXPECT_FALSE(button(role).pressed) << role << " held in the air";
+        step(1);
+    }
+    seconds(3); // landed: driving again
+    EXPECT_TRUE(button("Gas").pressed);
+    EXPECT_EQ(pilot->phase, "driving");
+}
+
+namespace {
+class AutopilotCommand : public DriverFixture {};
+} // namespace
+
+TEST_F(AutopilotCommand, SwitchesOnAndOffAndAnswersItsState) {
+    std::filesystem::create_directories(dir);
+    const std::string menu = (dir / "Menu.json").string();
+    std::ofstream(menu) << content::SceneBuilder("Menu").object(content::ObjectBuilder("A")).text();
+    boot(driving(menu));
+    ASSERT_TRUE(driver);
+    EXPECT_EQ(ok(R"({"cmd":"autopilot"})")["on"], false); // none in this run yet
+    EXPECT_THAT(error(R"({"cmd":"autopilot","on":"yes"})"),
+                ::testing::HasSubstr("\"on\": expected true or false"));
+    const Json on = ok(R"({"cmd":"autopilot","on":true})");
+    EXPECT_EQ(on["on"], true);
+    EXPECT_EQ(on["phase"], "waiting"); // the scene holds no level
+    EXPECT_EQ(on["level"], -1);
+    EXPECT_TRUE(on["holding"].empty());
+    // Its fields through the driver, as every component's.
+    EXPECT_EQ(ok(R"({"cmd":"field","component":"Autopilot","field":"on"})")["value"], true);
+    // It outlives scene loads.
+    ok(Json{{"cmd", "load"}, {"scene", menu}}.dump());
+    EXPECT_EQ(ok(R"({"cmd":"autopilot"})")["on"], true);
+    const Json off = ok(R"({"cmd":"autopilot","on":false})");
+    EXPECT_EQ(off["on"], false);
+    EXPECT_EQ(off["phase"], "off");
 }
