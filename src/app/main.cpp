@@ -57,16 +57,12 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     int64_t n = 0;
     // The autopilot's run ends when it stops: after the last level, or a level it gave up on.
-    auto autopilot_done = [&] {
-        const Autopilot* a = o.autopilot ? Autopilot::current() : nullptr;
-        return a && a->finished;
-    };
+    const Autopilot* pilot = o.autopilot ? Autopilot::current() : nullptr;
     for (; !g_stop && !game.engine().quit_requested() && (!o.frames || n < *o.frames) &&
-           !autopilot_done();
+           !(pilot && pilot->finished);
          ++n)
         game.frame();
-    if (const Autopilot* a = o.autopilot ? Autopilot::current() : nullptr)
-        std::printf("%s", a->table().c_str());
+    if (pilot) std::printf("%s", pilot->table().c_str());
     // How fast headless runs go: simulated seconds (frames at the fixed frame time) a wall second.
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
