@@ -14,6 +14,7 @@
 #include <chrono>
 #include <fmt/format.h>
 #include <fstream>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <sstream>
@@ -104,4 +105,21 @@ TEST_F(EveryLevel, TheAutopilotCompletesEachLevelFromAFreshInstall) {
 
     for (int i = 0; i < levels::level_count; ++i)
         EXPECT_TRUE(completed[i]) << "level " << i << " was not completed";
+}
+
+TEST_F(EveryLevel, TheExecutablePlaysHeadlessUntilTheAutopilotStopsAndPrintsItsTable) {
+    std::filesystem::create_directories(dir);
+    const auto scene = dir / "Level0.json";
+    std::ofstream(scene) << levels_test_scene().dump();
+    // The level's Next loads the generated "Mode1": when that holds no level yet, the autopilot
+    // stops there on its own.
+    const ExeRun r = run_exe("--headless --autopilot --data-dir " + (dir / "data").string() +
+                                 " --scene " + scene.string(),
+                             "", Stderr::drop);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_THAT(r.out, ::testing::HasSubstr("| level | time (s) | coins | points | falls | "
+                                            "respawns | completed |"));
+    EXPECT_THAT(r.out, ::testing::ContainsRegex(
+                           "\\| 0 \\| [0-9.]+ \\| 10 \\| [0-9]+ \\| 0 \\| [0-9]+ \\| yes \\|"));
+    EXPECT_THAT(r.out, ::testing::HasSubstr("game seconds per wall second"));
 }
