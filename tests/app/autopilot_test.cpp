@@ -242,7 +242,9 @@ TEST_F(AutopilotDrive, HoldsNoSOnlyWhereTheLineAllowsAndTheBarHasCharge) {
         step(1);
         const float d = glm::dot(car().transform().position() - spawn, ahead_dir);
         const bool nos = button("NoS").pressed;
-        if (nos) EXPECT_TRUE(d > 55 && d < 165) << "NoS held at " << d << " m";
+        if (nos) {
+            EXPECT_TRUE(d > 55 && d < 165) << "NoS held at " << d << " m";
+        }
         boosted |= nos;
     }
     EXPECT_TRUE(boosted);
