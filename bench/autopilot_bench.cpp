@@ -5,7 +5,8 @@
 //   BM_AutopilotLevels  the whole run, levels 0 to 45. game_x is game seconds per wall second
 //                       over the run, slowest_level_x that of the slowest level (from its scene's
 //                       first frame to the next level's, the load of the next included), levels
-//                       the levels completed.
+//                       the levels completed, in_level_x game seconds per wall second over the
+//                       frames that load no scene (the levels' own frames).
 //
 // The gameplay scene is the generated "Mode1" when it holds the levels, otherwise the gameplay
 // test scene with every level's layout, as the every-level test plays it.
@@ -46,6 +47,7 @@ void BM_AutopilotLevels(benchmark::State& state) {
         fs::temp_directory_path() / ("skyway_autopilot_bench_" + std::to_string(getpid()));
     const fs::path content = content_with_levels(scratch / "content");
     double wall = 0, game_seconds = 0, slowest = 1e30;
+    double in_level_wall = 0, in_level_game = 0; // frames that load no scene
     int completed = 0;
     using clock = std::chrono::steady_clock;
     for (auto _ : state) {
@@ -68,7 +70,13 @@ void BM_AutopilotLevels(benchmark::State& state) {
         // Ten game minutes a level at most.
         const int64_t limit = int64_t(600 * 60) * content::levels::level_count;
         for (; !pilot->finished && frames < limit; ++frames, ++level_frames) {
+            const Scene* before = &game.engine().active_scene();
+            const auto f0 = clock::now();
             game.frame();
+            if (&game.engine().active_scene() == before) {
+                in_level_wall += std::chrono::duration<double>(clock::now() - f0).count();
+                in_level_game += game.frame_time();
+            }
             if (pilot->level >= 0 && pilot->level != level) {
                 const auto now = clock::now();
                 if (level >= 0) {
@@ -97,6 +105,7 @@ void BM_AutopilotLevels(benchmark::State& state) {
     if (wall <= 0) return;
     state.counters["game_x"] = game_seconds / wall;
     state.counters["slowest_level_x"] = slowest;
+    if (in_level_wall > 0) state.counters["in_level_x"] = in_level_game / in_level_wall;
     state.counters["levels"] = completed;
 }
 BENCHMARK(BM_AutopilotLevels)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
