@@ -5,6 +5,7 @@
 #include "platform/render/gl/program_cache.h"
 #include "platform/render/gl/shaders.h"
 #include "platform/render/particle_system.h"
+#include "platform/render/static_batches.h"
 #include "render_fixture.h"
 
 #include <cstring>
@@ -313,6 +314,40 @@ TEST_F(GlRenderTest, LevelsLoadedOneAfterAnotherKeepBuffersForTheLiveLevelsMeshe
     EXPECT_EQ(buffers.back(), buffers.front()) << "the buffers of the levels before were freed";
     EXPECT_LT(beside.front().r, beside.front().b) << "level 1's box is narrow: sky beside it";
     EXPECT_GT(beside.back().r, beside.back().b + 40) << "level 10's box reaches there";
+}
+
+TEST_F(GlRenderTest, MergedStaticPiecesDrawTheSamePixelsAndShadowsAsEachOnItsOwn) {
+    Camera& cam = camera({0, 6, -12}, {0, 0, 20});
+    sun({0.5f, -1, 0.3f});
+    mesh("Ground", "quad", {200, 1, 200}, {0, -6, 0}, "Grass");
+    for (int i = 0; i < 6; ++i) {
+        MeshRenderer& road = mesh("Road", i % 2 ? "ramp" : "road", {8, 1, 12},
+                                  {0, 0, 12.0f * static_cast<float>(i)}, "Road");
+        road.transform().local_rotation = math::euler(0, 4.0f * static_cast<float>(i), 0);
+        mesh("Pillar", "cylinder", {1.5f, 6, 1.5f}, {0, -3, 12.0f * static_cast<float>(i) + 6},
+             "Pillar");
+        mesh("Rail", "box", {0.4f, 1, 12}, {4.2f, 0.5f, 12.0f * static_cast<float>(i) + 6},
+             "Metal");
+    }
+    MeshRenderer& car = mesh("Car", "car_body", {1.8f, 1.3f, 4}, {0, 0.1f, 4}, "CarPaint");
+    const Image alone = frame("static_alone");
+    ASSERT_EQ(renderer->static_batches().batch_count(), 0u);
+    for (int i = 0; i < static_cast<int>(StaticBatches::settle_frames) + 2; ++i)
+        frame();
+    const Image merged = frame("static_merged");
+    ASSERT_GT(renderer->static_batches().batched_count(), 10u);
+    ASSERT_EQ(alone.rgba.size(), merged.rgba.size());
+    int off = 0;
+    for (size_t i = 0; i < alone.rgba.size(); ++i)
+        off += std::abs(alone.rgba[i] - merged.rgba[i]) > 8;
+    EXPECT_LE(off, 20) << "pixels that changed when the pieces were merged";
+
+    // A piece moved after it was merged shows where it went, with its shadow.
+    const Rgb before = at(merged, where(cam, {-6, 0.8f, 4}));
+    car.transform().local_position.x = -6;
+    const Image moved = frame("static_moved");
+    const Rgb after = at(moved, where(cam, {-6, 0.8f, 4}));
+    EXPECT_GT(after.r, before.r + 60) << "the red car is drawn where it moved to";
 }
 
 TEST_F(GlRenderTest, ParticlesGlowAndScreenshotsAreReadablePngs) {

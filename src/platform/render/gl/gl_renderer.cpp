@@ -11,6 +11,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/render_settings.h"
+#include "platform/render/static_batches.h"
 #include "platform/render/trail_renderer.h"
 
 #include <algorithm>
@@ -142,6 +143,9 @@ struct GlRenderer::Impl {
     // The buffers of each mesh drawn, for as long as its holders keep the mesh (a scene's
     // renderers, the last frame's view); an address is only looked up while its mesh lives.
     std::unordered_map<const Mesh*, GpuMesh> meshes;
+    // The meshes that stay where they are, merged per material and block of the world.
+    StaticBatches statics;
+    uint64_t statics_frame = 0; // the frame they were last prepared for
     std::unordered_map<std::string, GpuTexture> textures;
     std::unordered_set<std::string> unbakeable; // main*detail pairs of different sizes
     GLuint shadow_fbo = 0, shadow_tex = 0;
@@ -296,6 +300,13 @@ struct GlRenderer::Impl {
         g.count = static_cast<GLsizei>(m->indices.size());
         glBindVertexArray(0);
         return meshes.emplace(m.get(), std::move(g)).first->second;
+    }
+
+    // Batches the meshes of this frame's view that settled, once a frame; returns the frame.
+    uint64_t prepare_statics(const FrameView& v, uint64_t frame) {
+        if (statics_frame != frame) statics.prepare(v, frame);
+        statics_frame = frame;
+        return frame;
     }
 
     // Frees the buffers of meshes that no one holds any more (a scene that was unloaded).
@@ -917,6 +928,15 @@ size_t GlRenderer::mesh_buffer_count() const {
     return impl_->meshes.size();
 }
 
+const StaticBatches& GlRenderer::static_batches() const {
+    return impl_->statics;
+}
+
+void GlRenderer::scene_unloading(Scene& scene) {
+    Renderer::scene_unloading(scene);
+    impl_->statics.clear(); // the batches hold the scene's meshes
+}
+
 Vec2 GlRenderer::current_size() const {
     return impl_->window->drawable_size();
 }
@@ -941,8 +961,16 @@ GlobalTexture GlRenderer::render_shadow_map(const FrameView& v) {
     Program* depth_program = im.fixed(Fixed::depth);
     Program& depth = depth_program ? *depth_program : im.unlinked;
     glUseProgram(depth.id);
-    for (const FrameView::Item& it : v.casters) {
+    const uint64_t frame = im.prepare_statics(v, stats().frames + 1);
+    for (const FrameView::Item& caster : v.casters) {
         if (!depth.id) break;
+        const FrameView::Item* drawn = &caster;
+        if (StaticBatches::Batch* b = im.statics.batch_of(caster)) {
+            if (b->cast_frame == frame) continue; // drawn with an earlier member
+            b->cast_frame = frame;
+            drawn = &b->item;
+        }
+        const FrameView::Item& it = *drawn;
         const Mat4 mvp = v.shadow_matrix * it.model;
         glUniformMatrix4fv(depth.u("u_mvp"), 1, GL_FALSE, glm::value_ptr(mvp));
         const GpuMesh& g = im.mesh(it.mesh);
@@ -1000,8 +1028,18 @@ void GlRenderer::draw(const FrameView& v, const UiDrawList& ui) {
         // is binned here. Each flush makes the pass after it load the colour and depth it left
         // back from memory, so there is one, and none for a handful of meshes.
         const size_t flush_after = v.opaque.size() >= 16 ? v.opaque.size() / 4 : 0;
+        const uint64_t frame = im.prepare_statics(v, stats().frames + 1);
         for (size_t i = 0; i < v.opaque.size(); ++i) {
-            im.draw_item(v.opaque[i]);
+            // A batched mesh is drawn with its whole batch, where the batch's nearest member
+            // comes in the order.
+            if (StaticBatches::Batch* b = im.statics.batch_of(v.opaque[i])) {
+                if (b->drawn_frame != frame) {
+                    b->drawn_frame = frame;
+                    im.draw_item(b->item);
+                }
+            } else {
+                im.draw_item(v.opaque[i]);
+            }
             if (i + 1 == flush_after) glFlush();
         }
         im.draw_sky(v);

@@ -11,6 +11,8 @@
 
 namespace sky {
 
+class StaticBatches;
+
 class GlRenderer final : public Renderer {
 public:
     struct Settings {
@@ -35,6 +37,9 @@ public:
     std::string gl_renderer_name() const;
     /// Meshes with buffers on the GPU: those drawn that someone still holds.
     size_t mesh_buffer_count() const;
+    /// The merged meshes of what stays where it is (see static_batches.h).
+    const StaticBatches& static_batches() const;
+    void scene_unloading(Scene& scene) override;
 
 protected:
     GlobalTexture render_shadow_map(const FrameView& view) override;
