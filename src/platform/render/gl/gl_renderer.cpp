@@ -756,6 +756,11 @@ struct GlRenderer::Impl {
         glEnable(GL_CULL_FACE);
     }
 
+    // Whether two rectangles (x, y, width, height) share any area.
+    static bool overlaps(Vec4 a, Vec4 b) {
+        return a.x < b.x + b.z && b.x < a.x + a.z && a.y < b.y + b.w && b.y < a.y + a.w;
+    }
+
     void draw_ui(const UiDrawList& list, Vec2 screen) {
         if (list.items.empty()) return;
         for (const UiDrawItem& it : list.items)
@@ -834,9 +839,17 @@ struct GlRenderer::Impl {
                 ui_verts.insert(ui_verts.end(), {mid, edge(a0), edge(a1)});
             }
         };
+        const Vec4 whole{0, 0, screen.x, screen.y};
         for (const UiDrawItem& it : list.items) {
             const bool text = it.kind == UiDrawItem::Kind::text;
             if (text && !font) continue;
+            // What leaves every pixel as it was is not drawn: a see-through colour (a layout
+            // panel that only catches presses) or a rectangle off the screen or out of its clip
+            // (text may reach past its rectangle, so it is only left out when see-through).
+            if (it.color.a <= 0) continue;
+            if (!text &&
+                (!overlaps(it.rect, whole) || (it.clip.z >= 0 && !overlaps(it.rect, it.clip))))
+                continue;
             const UiFill fill = text                                        ? UiFill::text
                                 : it.sprite.empty() || it.sprite == "white" ? UiFill::plain
                                                                             : UiFill::sprite;
