@@ -109,6 +109,7 @@ struct Bench {
             (process_cpu() - cpu0) * 1e3 / static_cast<double>(state.iterations());
         state.counters["drawn"] = gl->stats().drawn;
         state.counters["casters"] = gl->stats().casters;
+        state.counters["draws"] = gl->mesh_draws();
     }
     ~Bench() {
         game.reset();
@@ -229,6 +230,7 @@ void BM_DressedTrackFrame(benchmark::State& state) {
     state.counters["all_threads_ms"] =
         (process_cpu() - cpu0) * 1e3 / static_cast<double>(state.iterations());
     state.counters["drawn"] = b.gl->stats().drawn;
+    state.counters["draws"] = b.gl->mesh_draws();
     quality_settings().set_level(0);
     state.counters["casters"] = b.gl->stats().casters;
 }

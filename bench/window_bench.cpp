@@ -10,6 +10,8 @@
 //   cpu_ms    the whole process's CPU time a frame: the rasteriser's threads included, so it shows
 //             the work of a frame where the wall time shows what the shared machine let it have
 //   main_ms   the main thread's share of cpu_ms (the game's updates, binning the GL calls)
+//   drawn     meshes in view the last frame; draws: the mesh draws it made, view and shadow map
+//             (fewer than drawn + casters where static meshes are drawn merged)
 //
 // Under X (DISPLAY set; `xvfb-run -s "-screen 0 1280x720x24"`) the window is real and each frame
 // is copied to it; without a display it is SDL's offscreen window, drawn and not shown.
@@ -158,6 +160,8 @@ void BM_WindowDrive(benchmark::State& state) {
     state.counters["worst_ms"] = worst;
     state.counters["cpu_ms"] = cpu * 1e3 / n;
     state.counters["main_ms"] = main * 1e3 / n;
+    state.counters["drawn"] = w.gl->stats().drawn;
+    state.counters["draws"] = w.gl->mesh_draws();
 }
 BENCHMARK(BM_WindowDrive)->Arg(1200)->Arg(60)->UseManualTime()->Unit(benchmark::kMillisecond);
 

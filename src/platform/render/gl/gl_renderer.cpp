@@ -110,6 +110,13 @@ struct FxVertex {
     Color color;
 };
 
+// A particle as the GPU gets it: its square is made in the vertex shader.
+struct ParticleInstance {
+    Vec3 centre;
+    float half_size;
+    Color color;
+};
+
 // What a UI draw fills its triangles with: the vertex colour alone, times a sprite, or times
 // the font's coverage (text). The values are the FILL of the UI shader's variants.
 enum class UiFill { plain = 0, sprite = 1, text = 2 };
@@ -124,7 +131,7 @@ struct UiVertex {
 
 // The renderer's fixed programs. Each is linked when first drawn with, so that the splash's first
 // frame waits for the sky's alone; warm_up() links the others behind the first frames.
-enum class Fixed { sky, sky_stars, ui_plain, ui_sprite, ui_text, depth, fx, sun, count };
+enum class Fixed { sky, sky_stars, ui_plain, ui_sprite, ui_text, depth, fx, particles, sun, count };
 
 struct GlRenderer::Impl {
     Window* window = nullptr;
@@ -145,7 +152,8 @@ struct GlRenderer::Impl {
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     // The meshes that stay where they are, merged per material and block of the world.
     StaticBatches statics;
-    uint64_t statics_frame = 0; // the frame they were last prepared for
+    uint64_t statics_frame = 0;              // the frame they were last prepared for
+    int mesh_draws = 0, next_mesh_draws = 0; // meshes drawn last frame, in the view and shadow map
     std::unordered_map<std::string, GpuTexture> textures;
     std::unordered_set<std::string> unbakeable; // main*detail pairs of different sizes
     GLuint shadow_fbo = 0, shadow_tex = 0;
@@ -153,6 +161,8 @@ struct GlRenderer::Impl {
     bool shadow_soft = false;
     GLuint fbo = 0, color_tex = 0, depth_rb = 0;
     Vec2 fbo_size{0, 0};
+    GLuint particle_vao = 0, particle_vbo = 0;
+    std::vector<ParticleInstance> particle_data;
     GLuint fx_vao = 0, fx_vbo = 0, ui_vao = 0, ui_vbo = 0,
            empty_vao = 0; // for draws made from gl_VertexID alone
     std::unique_ptr<FontAtlas> font;
@@ -199,6 +209,11 @@ struct GlRenderer::Impl {
             break;
         case Fixed::fx:
             linked = link(*programs, gl::fx_vs, gl::fx_fs, "fx");
+            break;
+        case Fixed::particles:
+            linked = link(*programs, gl::particle_vs, gl::fx_fs, "particles");
+            sampler = "u_tex";
+            texture_unit = 0;
             break;
         case Fixed::sun:
             linked = link(*programs, gl::sun_vs, gl::sun_fs, "sun");
@@ -472,6 +487,29 @@ struct GlRenderer::Impl {
         return vao;
     }
 
+    // A vertex array of one ParticleInstance an instance.
+    static GLuint instance_vao(GLuint& vbo) {
+        GLuint vao = 0;
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glGenBuffers(1, &vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        const auto stride = static_cast<GLsizei>(sizeof(ParticleInstance));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(ParticleInstance, centre)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(ParticleInstance, half_size)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(ParticleInstance, color)));
+        for (GLuint a = 0; a < 3; ++a)
+            glVertexAttribDivisor(a, 1);
+        glBindVertexArray(0);
+        return vao;
+    }
+
     Result<Program*> lit_program(const LitKey& key) {
         auto it = lit_variants.find(key.bits());
         if (it != lit_variants.end()) return &it->second;
@@ -572,6 +610,7 @@ struct GlRenderer::Impl {
         const GpuMesh& g = mesh(it.mesh);
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+        ++next_mesh_draws;
     }
 
     // The first draw of a frame that samples the freshly drawn shadow map makes llvmpipe flush
@@ -730,26 +769,32 @@ struct GlRenderer::Impl {
             }
         }
         flush(GL_TRIANGLES);
-        // Particles: camera-facing squares with a soft round texture.
-        bind_texture(0, "particle");
+        // Particles: camera-facing squares with a soft round texture, one instance each.
+        Program* particle_program = v.particles.empty() ? nullptr : fixed(Fixed::particles);
+        if (particle_program) {
+            glUseProgram(particle_program->id);
+            glUniformMatrix4fv(particle_program->u("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
+            glUniform3f(particle_program->u("u_right"), right.x, right.y, right.z);
+            glUniform3f(particle_program->u("u_up"), up.x, up.y, up.z);
+            bind_texture(0, "particle");
+            glBindVertexArray(particle_vao);
+            glBindBuffer(GL_ARRAY_BUFFER, particle_vbo);
+        }
         for (const Ref<ParticleSystem>& pr : v.particles) {
             const ParticleSystem* ps = pr.get();
-            if (!ps) continue;
+            if (!ps || !particle_program) continue;
             if (ps->additive)
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE);
             else
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            for (const Particle& p : ps->particles()) {
-                const float s = ps->size_at(p) * 0.5f;
-                const Color c = ps->color_at(p);
-                const Vec3 r = right * s, u = up * s;
-                const FxVertex q[4] = {{p.position - r - u, {0, 0}, c},
-                                       {p.position + r - u, {1, 0}, c},
-                                       {p.position + r + u, {1, 1}, c},
-                                       {p.position - r + u, {0, 1}, c}};
-                fx_verts.insert(fx_verts.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
-            }
-            flush(GL_TRIANGLES);
+            particle_data.clear();
+            for (const Particle& p : ps->particles())
+                particle_data.push_back({p.position, ps->size_at(p) * 0.5f, ps->color_at(p)});
+            if (particle_data.empty()) continue;
+            glBufferData(GL_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(particle_data.size() * sizeof(ParticleInstance)),
+                         particle_data.data(), GL_STREAM_DRAW);
+            glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(particle_data.size()));
         }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
@@ -920,6 +965,7 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(Window& window, Settings 
                                   offsetof(FxVertex, color));
     im.ui_vao = Impl::dynamic_vao(im.ui_vbo, 2, sizeof(UiVertex), offsetof(UiVertex, uv),
                                   offsetof(UiVertex, color));
+    im.particle_vao = Impl::instance_vao(im.particle_vbo);
     im.ensure_target(window.drawable_size());
     if (GLenum e = glGetError(); e != GL_NO_ERROR)
         return Error{"OpenGL set-up failed (error " + std::to_string(e) + ")"};
@@ -939,6 +985,10 @@ std::string GlRenderer::gl_renderer_name() const {
 
 size_t GlRenderer::mesh_buffer_count() const {
     return impl_->meshes.size();
+}
+
+int GlRenderer::mesh_draws() const {
+    return impl_->mesh_draws;
 }
 
 const StaticBatches& GlRenderer::static_batches() const {
@@ -989,6 +1039,7 @@ GlobalTexture GlRenderer::render_shadow_map(const FrameView& v) {
         const GpuMesh& g = im.mesh(it.mesh);
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+        ++im.next_mesh_draws;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glCullFace(GL_BACK);
@@ -1081,6 +1132,8 @@ void GlRenderer::draw(const FrameView& v, const UiDrawList& ui) {
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         im.window->swap();
     }
+    im.mesh_draws = im.next_mesh_draws;
+    im.next_mesh_draws = 0;
     // Not after the first frame: it is on the screen only once this returns.
     if (stats().frames > 0) im.warm_up();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

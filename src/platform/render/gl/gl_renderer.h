@@ -37,6 +37,9 @@ public:
     std::string gl_renderer_name() const;
     /// Meshes with buffers on the GPU: those drawn that someone still holds.
     size_t mesh_buffer_count() const;
+    /// Draws of meshes the last frame made, into the view and into the shadow map: a mesh each,
+    /// or a batch of them (see static_batches.h).
+    int mesh_draws() const;
     /// The merged meshes of what stays where it is (see static_batches.h).
     const StaticBatches& static_batches() const;
     void scene_unloading(Scene& scene) override;

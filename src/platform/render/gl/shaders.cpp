@@ -356,6 +356,30 @@ out vec4 frag;
 void main() { frag = v_color * texture(u_tex, v_uv); }
 )";
 
+// A particle's square facing the camera, corner by corner from the vertex's number, from the
+// particle's centre, half size and colour.
+const char* const particle_vs = R"(#version 330 core
+layout(location = 0) in vec3 a_centre;
+layout(location = 1) in float a_half_size;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_view_proj;
+uniform vec3 u_right;
+uniform vec3 u_up;
+out vec2 v_uv;
+out vec4 v_color;
+const vec2 corners[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 0), vec2(1, 1),
+                                vec2(0, 1));
+void main() {
+    vec2 c = corners[gl_VertexID];
+    vec3 r = u_right * a_half_size, u = u_up * a_half_size;
+    vec3 p = (c.x > 0.5 ? a_centre + r : a_centre - r);
+    p = c.y > 0.5 ? p + u : p - u;
+    v_uv = c;
+    v_color = a_color;
+    gl_Position = u_view_proj * vec4(p, 1.0);
+}
+)";
+
 // The UI: pixel coordinates with y down. FILL 0 is the vertex colour alone (panels), 1 the
 // colour times a sprite, 2 text: the colour with the font atlas's coverage (its red channel)
 // as alpha.

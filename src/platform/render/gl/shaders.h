@@ -17,6 +17,8 @@ extern const char* const sun_vs;
 extern const char* const sun_fs;
 extern const char* const fx_vs;
 extern const char* const fx_fs;
+/// Particles drawn instanced: one instance a particle, its square made here (with fx_fs).
+extern const char* const particle_vs;
 extern const char* const ui_vs;
 extern const char* const ui_fs;
 
