@@ -73,6 +73,10 @@ OpArg to_op_arg(const Json& cmd, const TypeInfo& type, const OpInfo& op, const C
         if (!given) return Ref<GameObject>();
         check(detail::check_object_path(v, ctx, nullptr));
         return Ref<GameObject>(e.find_path(v.get<std::string>()));
+    case ArgKind::vector:
+        if (!given) throw DriverError("operation " + op.name + " needs a vector \"arg\"");
+        check(detail::check_vector_arg(v));
+        return detail::vector_arg(v);
     }
     return {};
 }
@@ -401,18 +405,21 @@ void Driver::add_builtin_commands() {
                                           op + "'");
                     LiveContext ctx(e);
                     const OpArg a = to_op_arg(cmd, c.type(), *info, ctx, e);
-                    Status called;
+                    Result<Json> called = Json();
                     bool threw = false;
                     guarded(&c, info->name.c_str(), [&] {
                         try {
-                            called = call_op(c, info->name, a);
+                            called = run_op(c, info->name, a);
                         } catch (...) {
                             threw = true;
                             throw;
                         }
                     });
                     if (!called) throw DriverError(called.error().message);
-                    return Json{{"threw", threw}};
+                    Json out{{"threw", threw}};
+                    // A query answers with what it found.
+                    if (info->query && !threw) out["value"] = called.value();
+                    return out;
                 });
 
     add_command("pref", "reads a saved \"key\"; with \"type\" and \"set\" writes it first",

@@ -20,7 +20,9 @@ void AxisControls::declare(TypeBuilder<AxisControls>& t) {
         .field("testPitch", &AxisControls::testPitch)
         .field("testRoll", &AxisControls::testRoll)
         .field("Pitch_text", &AxisControls::Pitch_text)
-        .field("Roll_text", &AxisControls::Roll_text);
+        .field("Roll_text", &AxisControls::Roll_text)
+        .op("Roll", &AxisControls::Roll)
+        .op("Pitch", &AxisControls::Pitch);
 }
 
 void AxisControls::awake() {

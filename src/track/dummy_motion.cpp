@@ -13,7 +13,8 @@ void DummyMotion::declare(TypeBuilder<DummyMotion>& t) {
         .field("wayPoint", &DummyMotion::wayPoint)
         .field("target", &DummyMotion::target)
         .field("speedCache", &DummyMotion::speedCache)
-        .op("aiCarRespawn", &DummyMotion::aiCarRespawn);
+        .op("aiCarRespawn", &DummyMotion::aiCarRespawn)
+        .op("SlowOnTurn", &DummyMotion::SlowOnTurn);
 }
 
 void DummyMotion::start() {

@@ -10,6 +10,7 @@
 #include "gen/flight/flight_test.h"
 
 #include <cmath>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 using namespace sky;
@@ -269,6 +270,26 @@ TEST_F(FlightDrive, TheShipBlowsUpTheAsteroidInItsWayAndReachesTheVictoryGate) {
     EXPECT_EQ(explosions().size(), size_t(gone)) << "one explosion for each asteroid";
     EXPECT_TRUE(exists(ship)) << "the breaker goes after its hits, the ship stays";
     EXPECT_FALSE(exists("Space/Ship/Breaker"));
+}
+
+TEST_F(FlightDrive, TheStickOperationsAndTheRivalsTurnFactorAreReachableByCall) {
+    ok(R"({"cmd":"call","path":")" + std::string(plane) +
+       R"(","component":"AxisControls","op":"Roll","arg":[0.5,0]})");
+    ok(R"({"cmd":"call","path":")" + std::string(plane) +
+       R"(","component":"AxisControls","op":"Pitch","arg":[0,-0.25]})");
+    EXPECT_FLOAT_EQ(field(plane, "AxisControls", "roll").get<float>(), -0.5f);
+    EXPECT_FLOAT_EQ(field(plane, "AxisControls", "pitch").get<float>(), 0.25f);
+    // The turn factor is the cosine of the angle to the point: 1 straight ahead, -1 behind.
+    const Json at = pose("Flight/Rival");
+    const Vec3 p = vec(at["position"]), ahead = p + quat(at["rotation"]) * Vec3(0, 0, 10);
+    const auto factor = [&](const Vec3& v) {
+        return ok(fmt::format(R"({{"cmd":"call","path":"Flight/Rival","component":"DummyMotion",)"
+                              R"("op":"SlowOnTurn","arg":[{},{},{}]}})",
+                              v.x, v.y, v.z))["value"]
+            .get<float>();
+    };
+    EXPECT_NEAR(factor(ahead), 1, 1e-3);
+    EXPECT_NEAR(factor(2.0f * p - ahead), -1, 1e-3);
 }
 
 TEST_F(FlightDrive, TheRivalLapsItsLoop) {

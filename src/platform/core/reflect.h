@@ -42,6 +42,9 @@ Status check_int(const Json& v);
 Status check_floats(const Json& v, size_t n);
 Status check_color(const Json& v);
 Status check_rotation(const Json& v);
+/// A vector argument of an operation: [x, y] or [x, y, z].
+Status check_vector_arg(const Json& v);
+Vec3 vector_arg(const Json& v);
 Status check_object_path(const Json& v, const CheckContext& ctx, const TypeInfo* component);
 Status check_binding(const Json& v, const CheckContext& ctx);
 /// `s` with `prefix` before its message ("[2]: ", "\"time\": "); a success stays one.
@@ -283,6 +286,27 @@ public:
             (static_cast<T&>(c).*fn)(std::get<Ref<GameObject>>(a).get());
         });
     }
+    template <typename C> TypeBuilder& op(std::string name, void (C::*fn)(Vec2)) {
+        return add_op(std::move(name), ArgKind::vector, false, [fn](Component& c, const OpArg& a) {
+            const Vec3& v = std::get<Vec3>(a);
+            (static_cast<T&>(c).*fn)(Vec2(v.x, v.y));
+        });
+    }
+    template <typename C> TypeBuilder& op(std::string name, void (C::*fn)(const Vec3&)) {
+        return add_op(std::move(name), ArgKind::vector, false, [fn](Component& c, const OpArg& a) {
+            (static_cast<T&>(c).*fn)(std::get<Vec3>(a));
+        });
+    }
+    /// A query: calling it runs it for nothing, the driver's `call` answers with its value.
+    template <typename C> TypeBuilder& op(std::string name, float (C::*fn)(const Vec3&) const) {
+        auto query = [fn](Component& c, const OpArg& a) -> Json {
+            return (static_cast<const T&>(c).*fn)(std::get<Vec3>(a));
+        };
+        add_op(std::move(name), ArgKind::vector, false,
+               [query](Component& c, const OpArg& a) { (void)query(c, a); });
+        info_.ops.back().query = query;
+        return *this;
+    }
     template <typename C> TypeBuilder& op(std::string name, Sequence (C::*fn)()) {
         std::string n = name;
         return add_op(std::move(name), ArgKind::none, true, [fn, n](Component& c, const OpArg&) {
@@ -299,7 +323,7 @@ public:
 private:
     TypeBuilder& add_op(std::string name, ArgKind arg, bool seq,
                         std::function<void(Component&, const OpArg&)> call) {
-        info_.ops.push_back(OpInfo{std::move(name), arg, seq, std::move(call)});
+        info_.ops.push_back(OpInfo{std::move(name), arg, seq, std::move(call), {}});
         return *this;
     }
     TypeInfo& info_;

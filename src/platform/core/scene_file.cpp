@@ -64,6 +64,15 @@ Status check_floats(const Json& v, size_t n) {
     return {};
 }
 
+Status check_vector_arg(const Json& v) {
+    if (v.is_array() && (v.size() == 2 || v.size() == 3)) return check_floats(v, v.size());
+    return Error{"expected a vector [x, y] or [x, y, z], got " + json_kind(v)};
+}
+
+Vec3 vector_arg(const Json& v) {
+    return {v[0].get<float>(), v[1].get<float>(), v.size() > 2 ? v[2].get<float>() : 0.0f};
+}
+
 Status check_rotation(const Json& v) {
     if (v.is_array() && (v.size() == 3 || v.size() == 4)) return check_floats(v, v.size());
     return Error{"expected Euler degrees [x, y, z] or a quaternion [x, y, z, w], got " +
@@ -168,6 +177,9 @@ Status check_binding(const Json& v, const CheckContext& ctx) {
     case ArgKind::object:
         if (!has_arg) return {};
         return check_object_path(arg, ctx, nullptr);
+    case ArgKind::vector:
+        if (!has_arg) return Error{"operation " + op->name + " needs a vector \"arg\""};
+        return check_vector_arg(arg);
     }
     return {};
 }
@@ -193,6 +205,9 @@ Binding read_binding(const Json& v, const BindContext& ctx) {
         case ArgKind::object:
             b.arg = Ref<GameObject>(ctx.find_object(a.get<std::string>()));
             break;
+        case ArgKind::vector:
+            b.arg = vector_arg(a);
+            break;
         case ArgKind::none:
             break;
         }
@@ -206,6 +221,7 @@ Json dump_op_arg(const OpArg& a) {
     if (auto* s = std::get_if<std::string>(&a)) return *s;
     if (auto* o = std::get_if<Ref<GameObject>>(&a))
         return o->get() ? Json(object_path(*o->get())) : Json(nullptr);
+    if (auto* v = std::get_if<Vec3>(&a)) return Json::array({v->x, v->y, v->z});
     return nullptr;
 }
 

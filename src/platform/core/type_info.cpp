@@ -6,6 +6,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace sky {
 
@@ -21,6 +22,8 @@ std::string_view arg_kind_name(ArgKind k) {
         return "a text";
     case ArgKind::object:
         return "an object";
+    case ArgKind::vector:
+        return "a vector";
     }
     return "?";
 }
@@ -114,12 +117,18 @@ bool convert_arg(const OpArg& arg, ArgKind want, OpArg& out) {
             return true;
         }
         return false;
+    case ArgKind::vector:
+        if (auto* v = std::get_if<Vec3>(&arg)) {
+            out = *v;
+            return true;
+        }
+        return false;
     }
     return false;
 }
 } // namespace
 
-Status call_op(Component& target, std::string_view op, const OpArg& arg) {
+Result<Json> run_op(Component& target, std::string_view op, const OpArg& arg) {
     const OpInfo* info = target.type().find_op(op);
     if (!info)
         return Error{"component " + target.type().name + " has no operation '" + std::string(op) +
@@ -128,7 +137,14 @@ Status call_op(Component& target, std::string_view op, const OpArg& arg) {
     if (!convert_arg(arg, info->arg, converted))
         return Error{"operation " + target.type().name + "." + info->name + " takes " +
                      std::string(arg_kind_name(info->arg))};
+    if (info->query) return info->query(target, converted);
     info->call(target, converted);
+    return Json();
+}
+
+Status call_op(Component& target, std::string_view op, const OpArg& arg) {
+    Result<Json> ran = run_op(target, op, arg);
+    if (!ran) return ran.error();
     return {};
 }
 

@@ -3,6 +3,7 @@
 // driver read and write, and the operations table that buttons, delayed calls, timelines and the
 // driver call by name.
 
+#include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/result.h"
 
@@ -25,9 +26,10 @@ struct ObjectTemplate;
 
 using Json = nlohmann::json;
 
-/// The fixed argument an operation takes: none, an int, a float, a text or an object.
-using OpArg = std::variant<std::monostate, int, float, std::string, Ref<GameObject>>;
-enum class ArgKind { none, integer, real, text, object };
+/// The fixed argument an operation takes: none, an int, a float, a text, an object or a vector
+/// (two or three numbers; an operation on a 2D vector takes x and y).
+using OpArg = std::variant<std::monostate, int, float, std::string, Ref<GameObject>, Vec3>;
+enum class ArgKind { none, integer, real, text, object, vector };
 std::string_view arg_kind_name(ArgKind k);
 
 /// What a field needs to know about a scene file while it is checked (before anything exists).
@@ -66,6 +68,9 @@ struct OpInfo {
     ArgKind arg = ArgKind::none;
     bool sequence = false; ///< returns a sequence, which a call starts under the operation's name
     std::function<void(Component&, const OpArg&)> call;
+    /// For an operation that answers with a value (a query): runs it and gives the value. Empty
+    /// for the others.
+    std::function<Json(Component&, const OpArg&)> query;
 };
 
 struct TypeInfo {
@@ -99,5 +104,7 @@ private:
 /// Calls `op` on `target` with `arg`, converting the argument where that is lossless. Fails,
 /// without calling anything, when there is no such operation or the argument does not fit.
 Status call_op(Component& target, std::string_view op, const OpArg& arg = {});
+/// As call_op, and gives what the operation answers: its value for a query, null for the others.
+Result<Json> run_op(Component& target, std::string_view op, const OpArg& arg = {});
 
 } // namespace sky

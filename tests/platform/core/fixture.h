@@ -8,6 +8,7 @@
 #include "platform/core/log_capture.h"
 #include "platform/core/reflect.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -36,6 +37,11 @@ public:
     void on_destroy() override { journal().push_back(label() + ".on_destroy"); }
     void Ping() { journal().push_back(label() + ".Ping"); }
     void PingInt(int v) { journal().push_back(label() + ".PingInt " + std::to_string(v)); }
+    void Aim(Vec2 v) { journal().push_back(fmt::format("{}.Aim {} {}", label(), v.x, v.y)); }
+    void Move(const Vec3& v) {
+        journal().push_back(fmt::format("{}.Move {} {} {}", label(), v.x, v.y, v.z));
+    }
+    float Reach(const Vec3& v) const { return glm::length(v); }
     Sequence Steps() {
         journal().push_back(label() + ".Steps 1");
         co_await next_frame();
@@ -49,6 +55,9 @@ public:
             .field("number", &Recorder::number)
             .op("Ping", &Recorder::Ping)
             .op("PingInt", &Recorder::PingInt)
+            .op("Aim", &Recorder::Aim)
+            .op("Move", &Recorder::Move)
+            .op("Reach", &Recorder::Reach)
             .op("Steps", &Recorder::Steps);
     }
 };

@@ -54,7 +54,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OpCase{"Ping", {}, "R.Ping"}, OpCase{"PingInt", 3, "R.PingInt 3"},
                       OpCase{"PingInt", 4.0f, "R.PingInt 4"}, OpCase{"PingInt", 4.5f, nullptr},
                       OpCase{"PingInt", std::string("4"), nullptr}, OpCase{"PingInt", {}, nullptr},
-                      OpCase{"Nope", {}, nullptr}, OpCase{"Steps", {}, "R.Steps 1"}));
+                      OpCase{"Nope", {}, nullptr}, OpCase{"Steps", {}, "R.Steps 1"},
+                      // Vectors: a 2D operation takes x and y of the three numbers given.
+                      OpCase{"Aim", Vec3{0.5f, -1, 9}, "R.Aim 0.5 -1"},
+                      OpCase{"Move", Vec3{1, 2, 3}, "R.Move 1 2 3"}, OpCase{"Move", 3, nullptr},
+                      OpCase{"Aim", {}, nullptr}));
+
+TEST_F(SceneFixture, AQueryAnswersWithItsValueAndAnOrdinaryOperationWithNull) {
+    auto& r = add<Recorder>("R");
+    const Result<Json> reach = run_op(r, "Reach", Vec3{3, 4, 0});
+    ASSERT_TRUE(reach.ok()) << reach.error().message;
+    EXPECT_FLOAT_EQ(reach.value().get<float>(), 5);
+    const Result<Json> ping = run_op(r, "Ping");
+    ASSERT_TRUE(ping.ok());
+    EXPECT_TRUE(ping.value().is_null());
+    EXPECT_FALSE(run_op(r, "Reach", std::string("far")).ok());
+}
 
 TEST(MathTest, EulerAnglesTurnTheWayTheGameExpects) {
     const Vec3 yaw = math::euler(0, 90, 0) * math::forward;

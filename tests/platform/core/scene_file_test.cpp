@@ -497,6 +497,13 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"target": "Root", "component": "Recorder", "op": "PingInt", "arg": "seven"})"),
             {click_where + "[0]: expected a whole number, got a text"}},
         RefusedCase{
+            "ShortVectorArg",
+            with_clicks(R"({"target": "Root", "component": "Recorder", "op": "Move", "arg": [1]})"),
+            {click_where + "[0]: expected a vector [x, y] or [x, y, z], got a list"}},
+        RefusedCase{"MissingVectorArg",
+                    with_clicks(R"({"target": "Root", "component": "Recorder", "op": "Aim"})"),
+                    {click_where + "[0]: operation Aim needs a vector \"arg\""}},
+        RefusedCase{
             "FractionArgToIntOp",
             with_clicks(
                 R"({"target": "Root", "component": "Recorder", "op": "PingInt", "arg": 7.5})"),
