@@ -56,8 +56,15 @@ Json button_tints() {
 ObjectBuilder button(const std::string& name, float ax, float ay, float x, float y, float w,
                      float h, const std::string& text, const std::string& colour, Json on_click,
                      float size) {
+    return button_calls(name, ax, ay, x, y, w, h, text, colour, Json::array({std::move(on_click)}),
+                        size);
+}
+
+ObjectBuilder button_calls(const std::string& name, float ax, float ay, float x, float y, float w,
+                           float h, const std::string& text, const std::string& colour,
+                           Json on_click, float size) {
     Json fields = button_tints();
-    fields["onClick"] = Json::array({std::move(on_click)});
+    fields["onClick"] = std::move(on_click);
     ObjectBuilder b = rect(name, ax, ay, x, y, w, h);
     paint(b, colour).component("Button", fields);
     // The label sits on the button itself, so that it takes the button's tints too.

@@ -96,14 +96,15 @@ TEST_F(ShippedMenu, AFreshPlayerGoesThroughTheGarageAndTheModesToLevelOne) {
     EXPECT_EQ(scene_index(), 2);
     EXPECT_EQ(pref("LevelToLoad"), 0);
     // The highlight chooses the saved level once a frame while the list comes up, so its event
-    // repeats; the path's events otherwise come once each, in order.
+    // repeats; the path's events otherwise come once each, in order, and the level logs its
+    // start once it has loaded.
     std::vector<std::string> path;
     const Json events = ok(R"({"cmd":"events"})")["events"];
     for (const auto& e : events)
         if (path.empty() || path.back() != e.get<std::string>()) path.push_back(e);
-    EXPECT_EQ(path,
-              (std::vector<std::string>{"Main_Menu", "Garage_Panel", "Mode_selection",
-                                        "classic_mode_selected", "Classicmode_Level_Selected_0"}));
+    EXPECT_EQ(path, (std::vector<std::string>{
+                        "Main_Menu", "Garage_Panel", "Mode_selection", "classic_mode_selected",
+                        "Classicmode_Level_Selected_0", "classicmode_LevelStarted0"}));
 }
 
 TEST_F(ShippedMenu, EveryBackButtonLeadsToTheScreenBeforeIt) {
