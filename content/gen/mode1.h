@@ -69,7 +69,7 @@ inline const Path sound_slider = "UI/PausePanel/Card/Sound/Slider";
 inline const Path music_slider = "UI/PausePanel/Card/Music/Slider";
 inline const Path driving = "DrivingCanvas";
 inline const Path controls = "DrivingCanvas/Controls";
-inline const Path boost_ring = "DrivingCanvas/BoostRing";
+inline const Path boost_ring = "DrivingCanvas/Controls/BoostRing";
 inline const Path speed_warp = "DrivingCanvas/SpeedWarp";
 } // namespace hud
 

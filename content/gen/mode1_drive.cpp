@@ -13,8 +13,15 @@ ObjectBuilder driving_canvas() {
     using namespace menu;
     const float y = banner_space;
     const Json face = {{"sprite", "circle"}, {"color", {1, 1, 1, 0.35}}};
+    // Round the boost button, under it; it drains with the bar at the top.
+    ObjectBuilder ring = rect("BoostRing", 1, 0, -28, y + 146, 136, 136);
+    ring.component("Image", {{"sprite", "circle"},
+                             {"color", palette::sky},
+                             {"fillMethod", "radial"},
+                             {"fillAmount", 1},
+                             {"raycastTarget", false}});
     ObjectBuilder controls = fill("Controls");
-    controls.inactive().component("DrivingControls");
+    controls.inactive().component("DrivingControls").child(ring);
     struct Role {
         const char* name;
         float ax, x, y, size;
@@ -34,18 +41,7 @@ ObjectBuilder driving_canvas() {
     warp.inactive().component(
         "Image",
         {{"sprite", "stripes"}, {"color", {0.75, 0.9, 1, 0.09}}, {"raycastTarget", false}});
-    // Round the boost button, under it; it drains with the bar at the top.
-    ObjectBuilder ring = rect("BoostRing", 1, 0, -28, y + 146, 136, 136);
-    ring.component("Image", {{"sprite", "circle"},
-                             {"color", palette::sky},
-                             {"fillMethod", "radial"},
-                             {"fillAmount", 1},
-                             {"raycastTarget", false}});
-    return ObjectBuilder("DrivingCanvas")
-        .component("Canvas")
-        .child(warp)
-        .child(ring)
-        .child(controls);
+    return ObjectBuilder("DrivingCanvas").component("Canvas").child(warp).child(controls);
 }
 
 } // namespace sky::content::mode1

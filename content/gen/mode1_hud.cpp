@@ -244,9 +244,9 @@ ObjectBuilder complete_panel() {
         {{"playOnEnable", false}, {"actions", {{{"time", 0}, {"activate", hud::loading.str()}}}}}));
     card.child(figure_row("TimeBonus", "TIME BONUS", -104, color::text))
         .child(figure_row("Coins", "COINS", -152, color::gold))
-        .child(rect("Rule", 0.5f, 1, 0, -186, 460, 3)
+        .child(rect("Rule", 0.5f, 1, 0, -204, 460, 3)
                    .component("Image", {{"color", color::track}, {"raycastTarget", false}}))
-        .child(figure_row("LevelCompletion", "TOTAL", -214, color::gold))
+        .child(figure_row("LevelCompletion", "TOTAL", -218, color::gold))
         .child(button("RewardBtn", 0.5f, 0, 0, 116, 400, 68, "+300 COINS  (AD)", color::ad,
                       on_game("RewardedAdLevelComplete")))
         .child(button("NextBtn", 0.5f, 0, -100, 30, 300, 64, "NEXT LEVEL", color::primary,
@@ -257,7 +257,7 @@ ObjectBuilder complete_panel() {
 
 ObjectBuilder victory_panel() {
     ObjectBuilder p = fill("VictoryPanel");
-    ObjectBuilder card = rect("Card", 0.5f, 0.5f, 0, 60, 640, 220);
+    ObjectBuilder card = rect("Card", 0.5f, 0.5f, 0, 170, 640, 200);
     paint(card, "#16233be6", false)
         .child(text_box("Title", 0.5f, 1, 0, -34, 600, 100, "VICTORY!", 96, color::gold))
         .child(

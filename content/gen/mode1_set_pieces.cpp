@@ -145,12 +145,17 @@ std::vector<ObjectBuilder> spawn_set_pieces(int level) {
     const float right = dx * std::cos(yaw) - dz * std::sin(yaw);
     const float up = fy - s[1].get<float>();
     switch (level) {
-    case 0:
+    case 0: {
         // The car glides 40 m down the road on a dolly while the cameras look on; a helicopter
-        // waits over the finish and lifts off when the car gets there.
-        out.push_back(ObjectBuilder("DollyTrackLevel1")
-                          .component("DollyTrack", {{"points", {{0, 0, 0}, {0, 0, 20}, {0, 0, 40}}},
-                                                    {"smooth", true}}));
+        // waits over the finish and lifts off when the car gets there. The dolly holds the car
+        // at the height it settles at on its springs: held lower, the springs push it up all
+        // the ride, and the brake to the track after the hand-over (which pulls a rising car
+        // backwards) would send it rolling back off the start.
+        constexpr float ride = 0.069f;
+        out.push_back(
+            ObjectBuilder("DollyTrackLevel1")
+                .component("DollyTrack", {{"points", {{0, ride, 0}, {0, ride, 20}, {0, ride, 40}}},
+                                          {"smooth", true}}));
         out.push_back(ObjectBuilder("SkipSpot").position(0, 0, 40));
         out.push_back(
             helicopter("heli", "#d7261e")
@@ -163,6 +168,7 @@ std::vector<ObjectBuilder> spawn_set_pieces(int level) {
                                                    {3, right + 10, up + 22, ahead + 40},
                                                    {12, right - 60, up + 60, ahead + 200}})}}}));
         break;
+    }
     case 1: {
         // The helicopter brings the car in on its hook, sets it down at the start and flies off.
         ObjectBuilder heli = helicopter("HeliLevel2", "#1f6fe5");
@@ -178,10 +184,15 @@ std::vector<ObjectBuilder> spawn_set_pieces(int level) {
                                 {{"states",
                                   {keys_state("FlyAway", "localPosition",
                                               {{0, 0, 0, 0}, {2, 0, 6, 4}, {10, 30, 60, 160}})}}});
+        // The car rides on a cradle under the hook, its wheels on the cradle's deck, so that it
+        // hangs still instead of falling in place all the way; the cradle comes down flush with
+        // the road and stays there when the helicopter leaves.
+        constexpr float hook = -3.6f, settle = 0.569f;
         out.push_back(
             ObjectBuilder("HeliTrack")
-                .component("DollyTrack", {{"points", {{0, 28, -70}, {0, 14, -30}, {0, 4.6, 0}}},
-                                          {"smooth", true}}));
+                .component("DollyTrack",
+                           {{"points", {{0, 28, -70}, {0, 14, -30}, {0, settle - 0.5f - hook, 0}}},
+                            {"smooth", true}}));
         out.push_back(
             ObjectBuilder("HeliCutSceneDollyCart")
                 .position(0, 28, -70)
@@ -189,9 +200,11 @@ std::vector<ObjectBuilder> spawn_set_pieces(int level) {
                                                   {"speed", 8},
                                                   {"alignToPath", false}})
                 .child(std::move(heli))
-                .child(ObjectBuilder("Hook").position(0, -3.6f, 0))
-                .child(
-                    part("Cable", "cylinder", {0.06, 2.4, 0.06}, "Metal").position(0, -2.3f, 0)));
+                .child(ObjectBuilder("Hook").position(0, hook, 0))
+                .child(part("Cable", "cylinder", {0.06, 2.4, 0.06}, "Metal").position(0, -2.3f, 0))
+                .child(part("Cradle", "box", {2.6, 0.2, 5}, paint("Metal", "#c9501c"))
+                           .position(0, hook - settle - 0.1f, 0)
+                           .component("BoxCollider", {{"size", {2.6, 0.2, 5}}})));
         out.push_back(ObjectBuilder("SkipSpot"));
         break;
     }
