@@ -11,6 +11,8 @@
 #include "platform/core/log_capture.h"
 #include "platform/core/type_info.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -179,6 +181,49 @@ TEST_F(ShippedGameplayScene, EveryKindOfLevelLoadsWithoutAWordAndItsReferencesRe
         EXPECT_FALSE(shown("Cameras/Follow"));
         EXPECT_TRUE(shown("UI/ObjectivePanel"));
         EXPECT_EQ(text("UI/HUD/Level/Value"), std::to_string(level + 1));
+    }
+}
+
+// Each intro ends with the car standing on its level's start, three lives left, the follow
+// camera on, no intro camera left live and the countdown run out.
+TEST_F(ShippedGameplayScene, EveryIntroHandsTheCarOverStandingOnTheStart) {
+    boot_headless({"--scene", "Mode1"});
+    struct Intro {
+        int level;
+        double hand_over; ///< seconds after the play button
+    };
+    for (const Intro& in : {Intro{0, 22.25}, Intro{1, 18}, Intro{2, 10}, Intro{3, 10}, Intro{5, 4},
+                            Intro{25, 20}, Intro{26, 39.5}, Intro{45, 4}}) {
+        SCOPED_TRACE("level index " + std::to_string(in.level));
+        ok(Json{{"cmd", "pref"}, {"key", "LevelToLoad"}, {"type", "int"}, {"set", in.level}}
+               .dump());
+        ok(R"({"cmd":"load","scene":"Mode1"})");
+        wait(0.1);
+        const std::string spawn = "SpawnPoints/Spawn" + std::to_string(in.level);
+        const Json start = ok(Json{{"cmd", "pose"}, {"path", spawn}}.dump())["position"];
+        click("UI/ObjectivePanel/Card/PlayBtn");
+        wait(in.hand_over - 0.2);
+        EXPECT_FALSE(shown("Cameras/Follow"));
+        wait(2.2);
+        EXPECT_TRUE(shown("Cameras/Follow"));
+        EXPECT_FALSE(shown(spawn + "/StartCamera"));
+        for (const char* cam : {"Cameras/VirtualCam1", "Cameras/VirtualCam2",
+                                "Cameras/VirtualCam1Level4", "UI/HUD/SkipBtn"})
+            EXPECT_FALSE(shown(cam)) << cam;
+        EXPECT_EQ(ok(R"({"cmd":"field","path":"Cars/Car0","component":"CarController",)"
+                     R"("field":"canControl"})")["value"],
+                  true);
+        EXPECT_EQ(ok(R"({"cmd":"field","path":"Cars/Car0","component":"TriggerDetector",)"
+                     R"("field":"lives"})")["value"],
+                  3);
+        const Json at = ok(R"({"cmd":"pose","path":"Cars/Car0"})")["position"];
+        EXPECT_NEAR(at[1].get<double>(), start[1].get<double>(), 0.5);
+        const double dx = at[0].get<double>() - start[0].get<double>();
+        const double dz = at[2].get<double>() - start[2].get<double>();
+        EXPECT_LT(std::sqrt(dx * dx + dz * dz), 60);
+        // The countdown says GO with the hand-over, or as soon as it can, and is gone 4 s on.
+        wait(std::max(in.hand_over - 6, 0.0) + 10 - (in.hand_over + 2) + 0.1);
+        EXPECT_FALSE(shown("UI/ThreeTwoOne"));
     }
 }
 
