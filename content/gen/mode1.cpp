@@ -133,12 +133,33 @@ ObjectBuilder levels_root(std::vector<ObjectBuilder>& spawns) {
                        .component("LevelManager", fields)
                        .children(layout.objects));
         const levels::Pose& s = layout.spawn;
+        // The land far below, in the colours of the level's mode; it comes and goes with the
+        // spawn point, so only the level played shows its own.
+        Json land = "Grass";
+        switch (levels::theme_of(i)) {
+        case levels::Theme::classic:
+            break;
+        case levels::Theme::challenging:
+            land = "Ground";
+            break;
+        case levels::Theme::scifi:
+            land = {{"base", "Ground"}, {"color", "#3b3358"}};
+            break;
+        case levels::Theme::korva:
+            land = {{"base", "Ground"}, {"color", "#c9a46a"}};
+            break;
+        }
+        ObjectBuilder ground("Ground");
+        ground.position(0, -s.y, 150)
+            .component("MeshRenderer",
+                       {{"mesh", "quad"}, {"size", {4000, 1, 4000}}, {"material", land}});
         spawns.push_back(ObjectBuilder(numbered("Spawn", i))
                              .inactive()
                              .position(s.x, s.y, s.z)
                              .rotation(0, s.yaw, 0)
                              .child(start_camera(i, layout))
                              .child(countdown_cue(i))
+                             .child(ground)
                              .children(spawn_set_pieces(i)));
     }
     return root;
@@ -319,8 +340,8 @@ Json near_spawn(int level, float right, float up, float ahead) {
 }
 
 void add_mode1(SceneBuilder& scene) {
-    // The sky (the level controller swaps in the skybox of the level's mode), the sun with its
-    // shadow map, and open country far below the skyway.
+    // The sky (the level controller swaps in the skybox of the level's mode) and the sun with
+    // its shadow map.
     scene
         .object(ObjectBuilder("Environment")
                     .component("Environment", {{"skybox", "Skybox_mat1"},
@@ -331,8 +352,6 @@ void add_mode1(SceneBuilder& scene) {
                     .rotation(42, -35, 0)
                     .component("Light", {{"shadows", true}, {"intensity", 1.05}})
                     .component("SetShadowMapAsGlobalTexture"))
-        .object(ObjectBuilder("Ground").position(0, 0, 150).component(
-            "MeshRenderer", {{"mesh", "quad"}, {"size", {4000, 1, 4000}}, {"material", "Grass"}}))
         .object(ObjectBuilder("Main Camera")
                     .tag("MainCamera")
                     .position(0, 30, -30)

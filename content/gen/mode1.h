@@ -6,12 +6,14 @@
 //
 // Roots, in scene order (later canvases draw on top):
 //
-//   Environment, Sun, Ground        the sky (the level controller swaps the skybox), light, land
+//   Environment, Sun                the sky (the level controller swaps the skybox) and light
 //   Main Camera                     the camera the follow and virtual cameras drive
 //   Game                            GameManager
 //   Levels/Level<i>                 46 inactive level objects, each with its LevelManager
 //   SpawnPoints/Spawn<i>            46 inactive spawn points; each holds its level's intro
-//                                   camera ("StartCamera") and the countdown's cue ("Countdown")
+//                                   camera ("StartCamera"), the countdown's cue ("Countdown"),
+//                                   the land below in the mode's colours and the level's own
+//                                   props (see spawn_set_pieces)
 //   Effects/Level<i>/...            each level's fire and firework groups
 //   Cars/Car<i>                     the garage's cars, in garage order, inactive
 //   Cameras/...                     the follow camera and the intros' virtual cameras

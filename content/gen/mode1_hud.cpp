@@ -257,7 +257,7 @@ ObjectBuilder complete_panel() {
 
 ObjectBuilder victory_panel() {
     ObjectBuilder p = fill("VictoryPanel");
-    ObjectBuilder card = rect("Card", 0.5f, 0.5f, 0, 170, 640, 200);
+    ObjectBuilder card = rect("Card", 0.5f, 0.5f, 0, 130, 640, 200);
     paint(card, "#16233be6", false)
         .child(text_box("Title", 0.5f, 1, 0, -34, 600, 100, "VICTORY!", 96, color::gold))
         .child(

@@ -250,7 +250,7 @@ std::vector<ObjectBuilder> spawn_set_pieces(int level) {
                     {{"states",
                       {keys_state(
                           "Arrive", "localPosition",
-                          {{0, 0, 80, -60}, {10, 0, 9, 0}, {13, 0, 9, 0}, {20, 40, 120, 120}})}},
+                          {{0, 0, 80, -60}, {10, 0, 14, 0}, {13, 0, 14, 0}, {20, 40, 120, 120}})}},
                      {"defaultState", "Arrive"}}));
         break;
     case 26: {
@@ -336,8 +336,13 @@ void add_set_pieces(SceneBuilder& scene) {
         ObjectBuilder works("EndFireWorks");
         for (int k = 0; k < 6; ++k) {
             ObjectBuilder w = firework("FireWork" + std::to_string(k), colours[k]);
-            works.child(place(w, at(f, (k % 2 ? 1 : -1) * (10 + 2.0f * float(k)),
-                                    10 + 3.0f * float(k % 3), -10 + 6.0f * float(k))));
+            // Ahead of the finish, where the car runs out and the camera looks.
+            const float yaw = spawn_yaw(i) * 3.14159265f / 180;
+            const float side = (k % 2 ? 1.0f : -1.0f) * (10 + 2.0f * float(k));
+            const float ahead = 30 + 8.0f * float(k);
+            works.child(place(w, at(f, side * std::cos(yaw) + ahead * std::sin(yaw),
+                                    8 + 3.0f * float(k % 3),
+                                    -side * std::sin(yaw) + ahead * std::cos(yaw))));
         }
         ObjectBuilder track("TrackFire");
         for (int k = 0; k < 8; ++k) {
