@@ -188,6 +188,7 @@ TEST_F(ShippedGameplayScene, EveryKindOfLevelLoadsWithoutAWordAndItsReferencesRe
 // camera on, no intro camera left live and the countdown run out.
 TEST_F(ShippedGameplayScene, EveryIntroHandsTheCarOverStandingOnTheStart) {
     boot_headless({"--scene", "Mode1"});
+    LogCapture log;
     struct Intro {
         int level;
         double hand_over; ///< seconds after the play button
@@ -224,6 +225,9 @@ TEST_F(ShippedGameplayScene, EveryIntroHandsTheCarOverStandingOnTheStart) {
         // The countdown says GO with the hand-over, or as soon as it can, and is gone 4 s on.
         wait(std::max(in.hand_over - 6, 0.0) + 10 - (in.hand_over + 2) + 0.1);
         EXPECT_FALSE(shown("UI/ThreeTwoOne"));
+        // Every step of the intro found what it names.
+        EXPECT_EQ(log.lines, std::vector<std::string>{});
+        log.clear();
     }
 }
 
