@@ -6,6 +6,7 @@
 #include "gen/cars/cars.h"
 #include "gen/garage_cars.h"
 #include "gen/levels/levels.h"
+#include "gen/records.h"
 
 #include <array>
 #include <cmath>
@@ -437,6 +438,7 @@ void add_mode1(SceneBuilder& scene) {
         .object(std::move(cars))
         .object(cameras());
     add_set_pieces(scene);
+    records::add_to_gameplay(scene, hud::complete / "Card/BestTime");
     scene.object(driving_canvas())
         .object(ui_canvas())
         .object(sound_root())

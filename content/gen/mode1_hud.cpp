@@ -4,6 +4,7 @@
 
 #include "gen/main_menu_ui.h"
 #include "gen/mode1.h"
+#include "gen/records.h"
 
 namespace sky::content::mode1 {
 
@@ -233,7 +234,7 @@ ObjectBuilder figure_row(const std::string& name, const std::string& caption, fl
 
 ObjectBuilder complete_panel() {
     ObjectBuilder card("Card");
-    ObjectBuilder p = panel("LevelCompletePanel", 620, 470, "LEVEL COMPLETE", color::good, card);
+    ObjectBuilder p = panel("LevelCompletePanel", 620, 520, "LEVEL COMPLETE", color::good, card);
     // Home waits 3 s before the menu loads; the loading cover shows meanwhile.
     ObjectBuilder home =
         button_calls("HomeBtn", 0.5f, 0, 170, 30, 200, 64, "HOME", color::secondary,
@@ -247,6 +248,8 @@ ObjectBuilder complete_panel() {
         .child(rect("Rule", 0.5f, 1, 0, -204, 460, 3)
                    .component("Image", {{"color", color::track}, {"raycastTarget", false}}))
         .child(figure_row("LevelCompletion", "TOTAL", -218, color::gold))
+        // A new best time, or the best to beat, under the total.
+        .child(records::best_time_label(-28))
         .child(button("RewardBtn", 0.5f, 0, 0, 116, 400, 68, "+300 COINS  (AD)", color::ad,
                       on_game("RewardedAdLevelComplete")))
         .child(button("NextBtn", 0.5f, 0, -100, 30, 300, 64, "NEXT LEVEL", color::primary,

@@ -7,6 +7,7 @@
 // played: the objects the game finds by name ("heli", "HeliCutScene", "HeliLevel2",
 // "HeliCutSceneDollyCart", "Fighter") are then found in their own level only.
 
+#include "gen/cars/cars.h"
 #include "gen/levels/levels.h"
 #include "gen/mode1.h"
 
@@ -15,6 +16,9 @@
 namespace sky::content::mode1 {
 
 namespace {
+
+// How far above the road the levels put their spawn points.
+constexpr float spawn_clearance = 0.5f;
 
 Json looks(const std::string& mesh, Json size, Json material) {
     return {{"mesh", mesh}, {"size", std::move(size)}, {"material", std::move(material)}};
@@ -151,7 +155,7 @@ std::vector<ObjectBuilder> spawn_set_pieces(int level) {
         // at the height it settles at on its springs: held lower, the springs push it up all
         // the ride, and the brake to the track after the hand-over (which pulls a rising car
         // backwards) would send it rolling back off the start.
-        constexpr float ride = 0.069f;
+        constexpr float ride = cars::ride_height - spawn_clearance;
         out.push_back(
             ObjectBuilder("DollyTrackLevel1")
                 .component("DollyTrack", {{"points", {{0, ride, 0}, {0, ride, 20}, {0, ride, 40}}},
@@ -187,11 +191,12 @@ std::vector<ObjectBuilder> spawn_set_pieces(int level) {
         // The car rides on a cradle under the hook, its wheels on the cradle's deck, so that it
         // hangs still instead of falling in place all the way; the cradle comes down flush with
         // the road and stays there when the helicopter leaves.
-        constexpr float hook = -3.6f, settle = 0.569f;
+        constexpr float hook = -3.6f, settle = cars::ride_height;
         out.push_back(
             ObjectBuilder("HeliTrack")
                 .component("DollyTrack",
-                           {{"points", {{0, 28, -70}, {0, 14, -30}, {0, settle - 0.5f - hook, 0}}},
+                           {{"points",
+                             {{0, 28, -70}, {0, 14, -30}, {0, settle - spawn_clearance - hook, 0}}},
                             {"smooth", true}}));
         out.push_back(
             ObjectBuilder("HeliCutSceneDollyCart")

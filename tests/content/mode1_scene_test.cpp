@@ -287,6 +287,7 @@ TEST_F(ShippedGameplayScene, AFreshPlayerPlaysLevelOneFromTheMenuAndGoesHome) {
     EXPECT_EQ(text("UI/LevelCompletePanel/Card/CoinsRow/Coins"), std::to_string(coins));
     EXPECT_EQ(text("UI/LevelCompletePanel/Card/LevelCompletionRow/LevelCompletion"),
               std::to_string(int(points)));
+    EXPECT_EQ(text("UI/LevelCompletePanel/Card/BestTime").rfind("NEW BEST", 0), 0u);
     EXPECT_EQ(pref("LevelCompletePoints"), points);
     EXPECT_EQ(pref("Level1status"), 1);
     EXPECT_EQ(pref("LevelToLoad"), 0);
