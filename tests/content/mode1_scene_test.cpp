@@ -231,6 +231,43 @@ TEST_F(ShippedGameplayScene, EveryIntroHandsTheCarOverStandingOnTheStart) {
     }
 }
 
+// The skip button comes up once the cut scene's last scripted move is under way, so a skip puts
+// the car where the cut scene would have and nothing of the intro moves it again.
+TEST_F(ShippedGameplayScene, SkippingACutSceneLeavesTheCarWhereTheCutSceneEnds) {
+    boot_headless({"--scene", "Mode1"});
+    struct Skip {
+        int level;
+        double shown_at, hand_over;
+    };
+    for (const Skip& k : {Skip{0, 10.25, 22.25}, Skip{1, 12, 18}}) {
+        SCOPED_TRACE("level index " + std::to_string(k.level));
+        ok(Json{{"cmd", "pref"}, {"key", "LevelToLoad"}, {"type", "int"}, {"set", k.level}}.dump());
+        ok(R"({"cmd":"load","scene":"Mode1"})");
+        wait(0.1);
+        click("UI/ObjectivePanel/Card/PlayBtn");
+        wait(k.shown_at - 0.2);
+        EXPECT_FALSE(shown("UI/HUD/SkipBtn"));
+        wait(0.5);
+        ASSERT_TRUE(shown("UI/HUD/SkipBtn"));
+        click("UI/HUD/SkipBtn");
+        wait(0.1);
+        EXPECT_FALSE(shown("UI/HUD/SkipBtn"));
+        EXPECT_TRUE(shown("Cameras/Follow"));
+        const std::string spot = "SpawnPoints/Spawn" + std::to_string(k.level) + "/SkipSpot";
+        const Json target = ok(Json{{"cmd", "pose"}, {"path", spot}}.dump())["position"];
+        wait(k.hand_over - k.shown_at + 1);
+        // Level index 0 still brakes the car to the track at the hand-over, which pulls a car
+        // that bobs on its springs back a few metres along -z.
+        const Json at = ok(R"({"cmd":"pose","path":"Cars/Car0"})")["position"];
+        for (int axis : {0, 2})
+            EXPECT_NEAR(at[size_t(axis)].get<double>(), target[size_t(axis)].get<double>(), 8)
+                << axis;
+        EXPECT_EQ(ok(R"({"cmd":"field","path":"Cars/Car0","component":"TriggerDetector",)"
+                     R"("field":"lives"})")["value"],
+                  3);
+    }
+}
+
 // A fresh install: the menu's way to level 1, its objective panel, the intro, the countdown,
 // the drive to the finish with the gas held, the completion panel and home again.
 TEST_F(ShippedGameplayScene, AFreshPlayerPlaysLevelOneFromTheMenuAndGoesHome) {
