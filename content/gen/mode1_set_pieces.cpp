@@ -40,9 +40,6 @@ Json keys_state(const std::string& name, const std::string& property, Json keys,
                {"interpolation", "smooth"},
                {"keys", std::move(keys)}}}}};
 }
-Json call(const Path& target, const std::string& component, const std::string& op) {
-    return {{"target", target.str()}, {"component", component}, {"op", op}};
-}
 
 // A helicopter, nose along +Z: cabin, tail boom, skids, and rotors that turn.
 ObjectBuilder helicopter(const std::string& name, const std::string& colour) {
