@@ -1,5 +1,5 @@
-// The gameplay scene as a whole: the world, the levels and their spawn points with the intro
-// cameras, the cars with their track components, the cameras, and the controllers' wiring.
+// The gameplay scene as a whole: the world, the levels and their spawn points, the level
+// controller's wiring, and the controllers of the track, the boost and the coin burst.
 
 #include "gen/mode1.h"
 
@@ -74,53 +74,6 @@ std::string numbered(const std::string& name, int i) {
     return name + std::to_string(i);
 }
 
-// The intro camera as a child of its spawn point: the level's start pose, and a slow swing in
-// towards the car while the intro runs (the animator runs in game time, so it waits behind the
-// objective panel).
-ObjectBuilder start_camera(int level, const levels::LevelLayout& layout) {
-    const levels::Pose& s = layout.spawn;
-    const levels::Pose& c = layout.start_camera;
-    const float yaw = -s.yaw * pi / 180;
-    const float dx = c.x - s.x, dz = c.z - s.z;
-    const float lx = dx * std::cos(yaw) + dz * std::sin(yaw);
-    const float lz = -dx * std::sin(yaw) + dz * std::cos(yaw);
-    const float ly = c.y - s.y;
-    // The end of the swing: a third closer, turned 25 degrees round the car.
-    const float turn = 25 * pi / 180;
-    const float ex = 0.67f * (lx * std::cos(turn) + lz * std::sin(turn));
-    const float ez = 0.67f * (-lx * std::sin(turn) + lz * std::cos(turn));
-    const float length = std::max(4.0f, hand_over_time(level));
-    return ObjectBuilder("StartCamera")
-        .position(lx, ly, lz)
-        .rotation(layout.start_camera_pitch, c.yaw - s.yaw, 0)
-        .component("VirtualCamera", {{"priority", 10},
-                                     {"lookAt", ref(spawn_path(level))},
-                                     {"lookAtOffset", {0, 0.8, 0}},
-                                     {"fieldOfView", 55}})
-        .component("Animator",
-                   {{"states",
-                     {{{"name", "Sweep"},
-                       {"length", length},
-                       {"curves",
-                        {{{"property", "localPosition"},
-                          {"interpolation", "smooth"},
-                          {"keys", {{0, lx, ly, lz}, {length, ex, 0.8f * ly, ez}}}}}}}}},
-                    {"defaultState", "Sweep"}});
-}
-
-// The countdown's cue: 6 s before the hand-over, so "GO" comes with control; levels that hand
-// over sooner start it at once.
-ObjectBuilder countdown_cue(int level) {
-    const float at = std::max(0.01f, hand_over_time(level) - 6);
-    return ObjectBuilder("Countdown")
-        .component(
-            "Timeline",
-            {{"actions",
-              {{{"time", at},
-                {"call",
-                 {{"target", "Game"}, {"component", "GameManager"}, {"op", "StartingCamera"}}}}}}});
-}
-
 ObjectBuilder levels_root(std::vector<ObjectBuilder>& spawns) {
     ObjectBuilder root("Levels");
     for (int i = 0; i < level_count; ++i) {
@@ -164,128 +117,6 @@ ObjectBuilder levels_root(std::vector<ObjectBuilder>& spawns) {
                              .children(spawn_set_pieces(i)));
     }
     return root;
-}
-
-// Car `i` of the garage with what the track puts on the player's car: the dispatcher, the intro
-// rides (dolly cart, helicopter ride, the lift into the spaceship), the rotation adjuster, boost
-// trails and flame, the intro rig (child 3) and the spaceship's pick-up point (child 4).
-ObjectBuilder player_car(int i) {
-    const Path path = car_path(i);
-    ObjectBuilder car = cars::gameplay_car(i, path.str().substr(5), path);
-    car.inactive()
-        .component("TriggerDetector",
-                   {{"coinCollection", ref("CoinBurst")},
-                    {"brakeBtn", ref(hud::controls / "Brake")},
-                    {"pauseBtn", ref(hud::pause_btn)},
-                    {"checkPointImage", ref(hud::checkpoint)},
-                    {"livesText", ref(hud::lives_text)},
-                    {"circularBarImageLives", ref(hud::lives_circle)},
-                    {"HorizentalBarImageLives", ref(hud::lives_bar)},
-                    {"trailRenderer", refs({path / "TrailLeft", path / "TrailRight"})},
-                    {"spaceShipCylinderLevel25", ref(spawn_path(24) / "Beam")},
-                    {"spaceShipLevel25", ref(spawn_path(24) / "SpaceShip")},
-                    {"planeComponents", ref("SetPieces/PlaneComponents")},
-                    {"AIplane1", ref("SetPieces/AIplane1")},
-                    {"AIplane2", ref("SetPieces/AIplane2")}})
-        .disabled_component("DollyCart", {{"speed", 6}, {"alignToPath", true}})
-        .disabled_component("MoveWith",
-                            {{"heliPosition", ref(spawn_path(1) / "HeliCutSceneDollyCart/Hook")}})
-        .disabled_component("RotationAdjuster",
-                            {{"layerMask", 1}, {"raycastRange", 6}, {"lerpSpeed", 4}})
-        .disabled_component("MoveUpwards", {{"speed", 3}});
-    // Child 3: the intro rig, a crane hook on its cable that lets go of the car and is drawn up.
-    const Json steel = {{"base", "Metal"}, {"color", "#3a3f47"}};
-    car.child(ObjectBuilder("IntroRig")
-                  .inactive()
-                  .layer(cars::car_layer)
-                  .position(0, 1.4f, 0)
-                  .disabled_component(
-                      "Animator",
-                      {{"states",
-                        {{{"name", "Release"},
-                          {"length", 3},
-                          {"curves",
-                           {{{"property", "localPosition"},
-                             {"interpolation", "smooth"},
-                             {"keys", {{0, 0, 1.4, 0}, {0.6, 0, 1.6, 0}, {3, 0, 14, 0}}}}}}}}},
-                       {"defaultState", "Release"}})
-                  .child(ObjectBuilder("Cable")
-                             .layer(cars::car_layer)
-                             .position(0, 4.5f, 0)
-                             .component("MeshRenderer", {{"mesh", "cylinder"},
-                                                         {"size", {0.06, 8.5, 0.06}},
-                                                         {"material", steel}}))
-                  .child(ObjectBuilder("Hook")
-                             .layer(cars::car_layer)
-                             .component("MeshRenderer", {{"mesh", "box"},
-                                                         {"size", {1.6, 0.2, 0.5}},
-                                                         {"material", steel}})));
-    // Child 4: where the spaceship's fighter flies to, over the roof.
-    car.child(ObjectBuilder("PickPoint").position(0, 6, 0));
-    for (const float side : {-1.0f, 1.0f})
-        car.child(ObjectBuilder(side < 0 ? "TrailLeft" : "TrailRight")
-                      .inactive()
-                      .layer(cars::car_layer)
-                      .position(0.75f * side, 0.35f, -2.1f)
-                      .component("TrailRenderer", {{"time", 0.5}, {"startWidth", 0.3}}));
-    car.child(
-        ObjectBuilder("Flame")
-            .layer(cars::car_layer)
-            .position(0, 0.45f, -2.2f)
-            .component("BoostParticleEffect", {{"particles", ref(path / "Flame" / "Particles")}})
-            .child(ObjectBuilder("Particles")
-                       .inactive()
-                       .layer(cars::car_layer)
-                       .component("ParticleSystem", {{"emissionRate", 80},
-                                                     {"startLifetime", 0.25},
-                                                     {"startSpeed", 6},
-                                                     {"direction", {0, 0, -1}},
-                                                     {"spread", 12},
-                                                     {"startSize", 0.35},
-                                                     {"endSize", 0.05},
-                                                     {"startColor", {1, 0.7, 0.2, 1}},
-                                                     {"endColor", {1, 0.2, 0.05, 0}},
-                                                     {"additive", true}})));
-    return car;
-}
-
-// The follow camera, the intros' virtual cameras (each switched on by its intro's timeline), the
-// ending camera of level 25 and the camera of the completion reward.
-ObjectBuilder cameras() {
-    const Json cam1 = near_spawn(0, 9, 5, 46);
-    const std::array<float, 3> f = finish_of(24);
-    return ObjectBuilder("Cameras")
-        .child(ObjectBuilder("Follow").inactive().component(
-            "FollowCamera", {{"target", ref(car_path(0))}, {"mainCamera", ref("Main Camera")}}))
-        .child(ObjectBuilder("VirtualCam1")
-                   .inactive()
-                   .component("VirtualCamera", {{"priority", 20},
-                                                {"followOffset", {5, 2.5, -9}},
-                                                {"lookAtOffset", {0, 0.6, 0}},
-                                                {"fieldOfView", 50}}))
-        .child(ObjectBuilder("VirtualCam2")
-                   .inactive()
-                   .position(cam1[0].get<float>(), cam1[1].get<float>(), cam1[2].get<float>())
-                   .component("VirtualCamera", {{"priority", 20}, {"fieldOfView", 45}}))
-        .child(ObjectBuilder("VirtualCam1Level4")
-                   .inactive()
-                   .component("VirtualCamera", {{"priority", 20},
-                                                {"followOffset", {-7, 4, -10}},
-                                                {"lookAtOffset", {0, 0.6, 0}},
-                                                {"fieldOfView", 55}}))
-        .child(ObjectBuilder("VirtualCamsLevel25")
-                   .inactive()
-                   .position(f[0] + 40, f[1] + 8, f[2] - 60)
-                   .component("VirtualCamera", {{"priority", 30},
-                                                {"lookAt", ref(spawn_path(24) / "SpaceShip")},
-                                                {"fieldOfView", 50}}))
-        .child(ObjectBuilder("RewardCamera")
-                   .inactive()
-                   .component("VirtualCamera", {{"priority", 30},
-                                                {"follow", ref("Cameras/Follow")},
-                                                {"followOffset", {0, 2.5, -3}},
-                                                {"lookAt", ref("Cameras/Follow")},
-                                                {"fieldOfView", 60}}));
 }
 
 } // namespace
@@ -436,8 +267,9 @@ void add_mode1(SceneBuilder& scene) {
         .object(std::move(levels))
         .object(std::move(spawn_root))
         .object(std::move(cars))
-        .object(cameras());
+        .object(cameras_root());
     add_set_pieces(scene);
+    add_effects(scene);
     records::add_to_gameplay(scene, hud::complete / "Card/BestTime");
     scene.object(driving_canvas())
         .object(ui_canvas())

@@ -23,6 +23,7 @@
 //   Sound, Boost, CoinBurst         the sound manager, the boost controller, the coin burst
 
 #include "builder/scene_builder.h"
+#include "gen/levels/levels.h"
 
 #include <array>
 #include <string>
@@ -83,6 +84,16 @@ std::array<float, 3> finish_of(int level);
 /// The level's start heading, degrees about +Y.
 float spawn_yaw(int level);
 
+/// Level `level`'s intro camera, a child of its spawn point ("StartCamera"), at `layout`'s start
+/// camera pose.
+ObjectBuilder start_camera(int level, const levels::LevelLayout& layout);
+/// The countdown's cue on level `level`'s spawn point ("Countdown").
+ObjectBuilder countdown_cue(int level);
+/// "Cameras": the follow camera and the virtual cameras of the intros, the ending and the reward.
+ObjectBuilder cameras_root();
+/// Car `index` of the garage at car_path(index), with the track's components and children.
+ObjectBuilder player_car(int index);
+
 /// Adds the whole gameplay scene to `scene`.
 void add_mode1(SceneBuilder& scene);
 
@@ -100,7 +111,11 @@ ObjectBuilder driving_canvas();
 ObjectBuilder sound_root();
 /// The props of level `level` that hang under its spawn point.
 std::vector<ObjectBuilder> spawn_set_pieces(int level);
-/// "SetPieces", "Intro" and "Effects": the props, timelines, sounds and effect groups.
+/// A flame of the fire groups, inactive until lit.
+ObjectBuilder flame(const std::string& name, float size);
+/// "Effects": each level's fire and firework groups.
+void add_effects(SceneBuilder& scene);
+/// "SetPieces" and "Intro": the plane placeholders, the intro timelines and sounds.
 void add_set_pieces(SceneBuilder& scene);
 /// The LevelManager fields for the effect groups `add_set_pieces` builds for `level`.
 Json effect_group_fields(int level);
