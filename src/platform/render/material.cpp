@@ -139,6 +139,7 @@ void add_builtin_materials() {
     Material lamp = lit("Lamp", {1, 0.95f, 0.7f, 1});
     lamp.shader = ShaderKind::unlit;
     lib.add(lamp);
+    add_theme_materials(lib);
 }
 
 // ---- scene data ----

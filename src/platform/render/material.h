@@ -86,6 +86,9 @@ private:
 
 /// Fills the library with the game's built-in materials (once).
 void add_builtin_materials();
+/// The Challenging and Sci-Fi tracks' materials ("DuskRoad", "SciFiRoad"...); part of the
+/// built-ins.
+void add_theme_materials(MaterialLibrary& lib);
 
 namespace detail {
 Status check_material(const Json& v);
