@@ -9,6 +9,7 @@
 #include "builder/scene_builder.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sky::content::levels {
@@ -31,6 +32,9 @@ struct LevelLayout {
     float start_camera_pitch = 15;        ///< degrees, looking down
     std::vector<ObjectBuilder> objects;   ///< children of the level object, "Line" among them
     Json manager_fields = Json::object(); ///< the level's `LevelManager` fields (scene paths)
+    /// Named poses on the road, in the level object's space, for what the gameplay scene places
+    /// itself: "SpaceShipPickUp" (level 24) is where the car stops under the spaceship.
+    std::vector<std::pair<std::string, Pose>> marks;
 };
 
 /// The scene path of level `index`'s object.

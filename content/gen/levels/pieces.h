@@ -1,0 +1,121 @@
+#pragma once
+// The track pieces the levels are made of. A `Track` lays pieces one after another from a start
+// pose, like a toy track: each piece starts where the last one ended, heading the same way. It
+// writes the pieces' objects (road, colliders that are the drawn triangles, rails, pillars),
+// their tagged volumes and coins, and at the same time the level's `CentreLine`, so the line
+// always runs down the middle of the road that was built, with the speed a car should hold
+// there, where boosting is safe and where the car is meant to be in the air.
+//
+// A level is written as a recipe, a line of tokens, each one piece:
+//   S<len>          straight road
+//   B<len>          long straight that is safe to boost on (its first part)
+//   H<len>/<rise>   a hill: road that climbs (or, with a negative rise, drops) over len
+//   J<s>[<rise>]    a ramp, a gap and a landing; s is the stunt over the gap: j "Jump",
+//                   f "FwdFlip", s "SideFlipTrigger", n none. The gap is sized for the speed
+//                   the line holds on the ramp. An optional rise makes the ramp steeper (4 m).
+//   D               the next jump's landing ends on a "DragTrigger" strip (else "Ground"); the
+//                   strip stops a bouncing car, so a long straight should follow
+//   R<radius>/<deg> a flat curve; positive degrees turn right, negative left. Before a sharp
+//                   one a "SharpTurnSpeedLimiter" volume warns the car
+//   O<len>          straight with blocks swinging in and out at both edges of the road
+//   X<len>          straight with blocks sliding along its edges
+//   @<name>         marks the pose here as <name> (for a level's own volumes and set pieces)
+// A start straight with the first checkpoint comes first, and the finish straight ("End",
+// "LevelComplete", a wall) last, without being written. Checkpoints fall on straights, one
+// every stretch; one "LevelFailed" volume lies under the whole track.
+
+#include "gen/levels/levels.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sky::content::levels {
+
+/// The slowest car's top speed less a margin, km/h: no line asks for more.
+inline constexpr float line_top_speed = 88;
+inline constexpr float road_width = 16;
+inline constexpr float road_thickness = 1;
+
+/// What a theme's track is drawn with (material names).
+struct Looks {
+    std::string road, road_arrows, ramp, rail, pillar, gate, accent;
+};
+const Looks& looks_of(Theme theme);
+
+/// A point and heading on the road's centre, on its surface.
+struct Frame {
+    float x = 0, y = 0, z = 0;
+    float yaw = 0; ///< degrees about +Y; 0 heads along +Z
+    /// The point `along` metres ahead, `side` metres to the right (+x of the piece), `up` above.
+    Frame offset(float along, float side, float up = 0) const;
+};
+
+class Track {
+public:
+    Track(int level, Theme theme, Frame start);
+
+    // ---- pieces (see the recipe tokens above) ----
+    void straight(float length, bool boost = false);
+    void hill(float length, float rise);
+    void jump(char stunt, float rise = 4);
+    void curve(float radius, float degrees);
+    void swinging_blocks(float length);
+    void sliding_blocks(float length);
+    void mark(const std::string& name);
+    /// Lays every token of `recipe` (see above); a token it cannot read is a programming error.
+    void lay(const std::string& recipe);
+
+    /// A tagged trigger volume `size` big, centred `up` above `at`'s road, turned with it.
+    ObjectBuilder volume(const std::string& name, const std::string& tag, const Frame& at, float sx,
+                         float sy, float sz, float up = 2) const;
+    /// Adds `o` to the level object's children.
+    void add(ObjectBuilder o) { extra_.push_back(std::move(o)); }
+    const Frame& marked(const std::string& name) const;
+    const Frame& cursor() const { return at_; }
+    /// Metres of line laid so far.
+    float length() const { return length_; }
+    /// The line's points in driving order (for the rival car's path).
+    const std::vector<Frame>& line() const { return points_; }
+
+    /// Ends the track with the finish straight and returns the level's objects, its spawn pose
+    /// and its `LevelManager` fields for the finish fireworks.
+    LevelLayout finish();
+
+private:
+    void point(const Frame& f, float kmh, bool boost = false, bool airborne = false);
+    void checkpoint_if_due();
+    void checkpoint(const Frame& at);
+    void coins(const Frame& from, float length, float spacing);
+    void rails(const Frame& from, float length);
+    void pillars(const Frame& from, float length);
+    void arrive(const Frame& end, float length);
+    ObjectBuilder piece(const std::string& name, const Frame& at, const std::string& kind, float sx,
+                        float sy, float sz, const std::vector<float>& params,
+                        const std::string& material, bool solid_box = false) const;
+    /// The fastest speed (m/s) a car can have reached `distance` metres on from the last
+    /// piece's reachable speed; kept as pieces are laid.
+    float reach(float distance, float limit_kmh) const;
+
+    int level_;
+    Theme theme_;
+    const Looks& looks_;
+    Frame at_;
+    float length_ = 0, since_checkpoint_ = 0;
+    float reach_ = 0; ///< m/s a car can have reached at the cursor
+    int serial_ = 0, checkpoints_ = 0, coin_count_ = 0;
+    bool drag_next_landing_ = false;
+    ObjectBuilder track_{"Track"}, volumes_{"Volumes"}, coins_{"Coins"}, props_{"Props"};
+    std::vector<ObjectBuilder> extra_;
+    std::vector<Frame> points_;
+    std::vector<float> speeds_;
+    std::vector<int> boost_, airborne_;
+    std::map<std::string, Frame> marks_;
+};
+
+/// The triangles of a generated mesh shape, as a MeshCollider's "mesh" field: the collider of a
+/// piece is exactly what the renderer draws for the same shape.
+Json collider_mesh(const std::string& kind, float sx, float sy, float sz,
+                   const std::vector<float>& params);
+
+} // namespace sky::content::levels

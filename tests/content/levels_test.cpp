@@ -1,0 +1,359 @@
+// The 46 levels as the generator writes them: what every level must hold (its line, finish, fall
+// volume, coins and checkpoints, its set pieces wired to its level manager), and a drive down
+// every level's centre line by a plain steering and speed controller that only presses the car's
+// pedals and steering, which must reach the finish without a fall.
+
+#include "app/game.h"
+#include "gen/cars/cars.h"
+#include "gen/levels/levels.h"
+#include "gen/levels/pieces.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflect.h"
+#include "platform/core/scene_file.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/mesh.h"
+#include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/vehicle_registry.h"
+#include "track/centre_line.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+
+using namespace sky;
+namespace levels = sky::content::levels;
+using content::Json;
+using content::ObjectBuilder;
+
+namespace {
+
+// ---- the level data, without an engine ----
+
+/// Calls `f` on every object of `objects` and their children, depth first.
+void walk(const Json& objects, const std::function<void(const Json&)>& f) {
+    for (const Json& o : objects) {
+        f(o);
+        if (o.contains("children")) walk(o["children"], f);
+    }
+}
+
+const Json* component(const Json& object, const std::string& type) {
+    if (!object.contains("components")) return nullptr;
+    for (const Json& c : object["components"])
+        if (c["type"] == type) return &c["fields"];
+    return nullptr;
+}
+
+Json objects_of(const levels::LevelLayout& l) {
+    Json all = Json::array();
+    for (const ObjectBuilder& o : l.objects)
+        all.push_back(o.json());
+    return all;
+}
+
+Vec3 vec(const Json& v) {
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
+
+/// A box volume of a level: tag, centre and size (the level's volumes are unturned or turned
+/// only about +Y; the tests below use them only where that does not matter).
+struct Box {
+    std::string tag;
+    Vec3 at, size;
+};
+
+std::vector<Box> boxes(const Json& objects) {
+    std::vector<Box> out;
+    walk(objects, [&](const Json& o) {
+        const Json* b = component(o, "BoxCollider");
+        if (!b || !o.contains("tag")) return;
+        out.push_back(
+            {o["tag"], o.contains("position") ? vec(o["position"]) : Vec3(0), vec((*b)["size"])});
+    });
+    return out;
+}
+
+TEST(Levels, EveryLevelHasALineAFinishFallVolumesCoinsAndCheckpoints) {
+    std::set<std::string> seen;
+    for (int i = 0; i < levels::level_count; ++i) {
+        SCOPED_TRACE("level " + std::to_string(i));
+        const levels::LevelLayout l = levels::level_layout(i);
+        const Json objects = objects_of(l);
+        const Json* line = nullptr;
+        int coins = 0, checkpoints = 0, finishes = 0;
+        walk(objects, [&](const Json& o) {
+            if (o["name"] == "Line") line = component(o, "CentreLine");
+            const std::string tag = o.value("tag", "");
+            coins += tag == "Coins";
+            checkpoints += tag == "CheckPoint" || tag == "CheckPoint1";
+            finishes += tag == "LevelComplete";
+        });
+        ASSERT_NE(line, nullptr);
+        const Json& points = (*line)["points"];
+        ASSERT_GE(points.size(), 2u);
+        EXPECT_EQ((*line)["speeds"].size(), points.size());
+        EXPECT_EQ(finishes, 1);
+        EXPECT_GT(coins, 5);
+        EXPECT_GE(checkpoints, 1);
+
+        // Under every point of the line, a fall volume catches a car that leaves the road.
+        const std::vector<Box> volumes = boxes(objects);
+        for (size_t k = 0; k < points.size(); ++k) {
+            const Vec3 p = vec(points[k]);
+            bool caught = false;
+            for (const Box& b : volumes)
+                if (b.tag == "LevelFailed" && std::fabs(p.x - b.at.x) < b.size.x / 2 - 20 &&
+                    std::fabs(p.z - b.at.z) < b.size.z / 2 - 20 && b.at.y + b.size.y / 2 < p.y - 5)
+                    caught = true;
+            EXPECT_TRUE(caught) << "nothing catches a fall at line point " << k;
+        }
+        if (i < 45) {
+            // The start checkpoint sits ahead of the car, which starts on the line.
+            const Vec3 start = vec(points[0]);
+            EXPECT_NEAR(l.spawn.y, start.y + 0.6f, 0.01f);
+            // Only the Korva level may repeat itself; every track is its own.
+            EXPECT_TRUE(seen.insert(points.dump()).second) << "the same track as another level";
+        }
+    }
+}
+
+// Every field a level gives its level manager names an object of that level, and each set piece
+// has the volume that wakes it.
+TEST(Levels, SetPieceFieldsNameObjectsOfTheirLevelAndTheirVolumesExist) {
+    struct Case {
+        int level;
+        std::vector<std::string> fields, tags;
+    };
+    const Case cases[] = {
+        {1,
+         {"fighterPlane1Lvl1", "fighterPlane2Lvl1", "stealth"},
+         {"FighterPlaneTriggerLevel1", "FwdFlip"}},
+        {3, {"fireParticlesParent", "level4StartFireParticlesParent"}, {"Fire"}},
+        {4, {"stealthlvl5", "stealthsecondlvl5"}, {"StealthCamViewUp", "StealthSpawn"}},
+        {5, {"fighterPlane1", "fighterPlane2"}, {"FighterPlane"}},
+        {6, {"helilLvl7", "dualFoker1", "dualFoker2"}, {"FwdFlip", "DualFokerTrigger"}},
+        {7,
+         {"fighterPlane1lvl8", "fighterPlane2lvl8", "StealthLvl7"},
+         {"Jump", "StealthTriggerLevel7", "FighterPlaneTriggerLevel7"}},
+        {8, {"heliLvl9", "mesPlane1Lvl9"}, {"StealthCamViewLeft", "MesPlaneTriggerLevel9"}},
+        {9, {"fokerPlane"}, {"FokerPlane"}},
+        {10, {"mesPlane1Lvl11", "mesPlane2Lvl11"}, {"MesPlaneTriggerLevel11"}},
+        {11,
+         {"fighterPlane1", "fighterPlane2", "dualFoker1", "dualFoker2"},
+         {"FighterPlane", "DualFokerTrigger"}},
+        {20, {"balls"}, {"BallMovementTrigger"}},
+        {24, {}, {"SpaceShipTrigger", "SelectedCarHide"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        const levels::LevelLayout l = levels::level_layout(c.level);
+        const Json objects = objects_of(l);
+        // The paths of every object of the level.
+        std::set<std::string> paths;
+        std::function<void(const Json&, const std::string&)> collect = [&](const Json& list,
+                                                                           const std::string& at) {
+            for (const Json& o : list) {
+                const std::string p = at + "/" + o["name"].get<std::string>();
+                paths.insert(p);
+                if (o.contains("children")) collect(o["children"], p);
+            }
+        };
+        collect(objects, levels::level_path(c.level).str());
+        for (const std::string& f : c.fields) {
+            ASSERT_TRUE(l.manager_fields.contains(f)) << f;
+            const Json& v = l.manager_fields[f];
+            for (const Json& r : v.is_array() ? v : Json::array({v}))
+                EXPECT_TRUE(paths.count(r.get<std::string>())) << f << " names " << r.dump();
+        }
+        std::set<std::string> tags;
+        walk(objects, [&](const Json& o) { tags.insert(o.value("tag", "")); });
+        for (const std::string& t : c.tags)
+            EXPECT_TRUE(tags.count(t)) << "no volume tagged " << t;
+    }
+}
+
+TEST(Levels, APieceColliderIsTheDrawnMesh) {
+    for (const auto& [kind, params] : std::vector<std::pair<std::string, std::vector<float>>>{
+             {"curve", {60, -75, 15}}, {"ramp", {1}}}) {
+        SCOPED_TRACE(kind);
+        const Json collider = levels::collider_mesh(kind, 16, kind == "ramp" ? 4 : 1, 30, params);
+        MeshSpec spec;
+        spec.kind = kind;
+        spec.size = {16, kind == "ramp" ? 4.0f : 1.0f, 30};
+        for (size_t i = 0; i < params.size(); ++i)
+            spec.params[int(i)] = params[i];
+        const Mesh drawn = generate_mesh(spec).value();
+        ASSERT_EQ(collider["triangles"].size(), drawn.indices.size());
+        // Triangle by triangle, the same corners in the same order.
+        for (size_t t = 0; t < drawn.indices.size(); t += 97) {
+            const Vec3 a = drawn.vertices[drawn.indices[t]].position;
+            const Vec3 b = vec(collider["vertices"][collider["triangles"][t].get<size_t>()]);
+            EXPECT_NEAR(glm::distance(a, b), 0, 0.002f) << "corner " << t;
+        }
+        EXPECT_LT(collider["vertices"].size(), drawn.vertices.size() / 2)
+            << "each corner is kept once";
+    }
+}
+
+TEST(Levels, ARecipeWithAnUnknownPieceIsRefused) {
+    levels::Track t(0, levels::Theme::classic, {});
+    EXPECT_THROW(t.lay("S100 Q20"), std::logic_error);
+    EXPECT_THROW(t.lay("R60"), std::logic_error);
+    EXPECT_THROW(t.lay("S"), std::logic_error);
+}
+
+// ---- driving every level ----
+
+/// Records the tags of the volumes its car enters.
+class TagLog : public Component {
+    SKY_COMPONENT(TagLog)
+public:
+    std::vector<std::string> tags;
+    void on_trigger_enter(Collider& other) override { tags.push_back(other.game_object().tag()); }
+    bool saw(const std::string& tag) const {
+        return std::find(tags.begin(), tags.end(), tag) != tags.end();
+    }
+    static void declare(TypeBuilder<TagLog>&) {}
+};
+
+struct DriveResult {
+    bool finished = false, fell = false;
+    float seconds = 0;
+    std::string where;
+};
+
+class LevelDrive : public ::testing::Test {
+protected:
+    LevelDrive() {
+        app::register_all_types();
+        type_of<TagLog>();
+        engine.add_system(&world);
+        world.set_gravity(Vec3(0, -9.81f, 0));
+    }
+    ~LevelDrive() override {
+        VehicleRegistry::set_player(nullptr);
+        engine.remove_system(&world);
+    }
+
+    /// Loads level `i` under "Levels/Level<i>" with car 0 at its spawn point.
+    void load(int i) {
+        const levels::LevelLayout l = levels::level_layout(i);
+        content::SceneBuilder scene("LevelDrive");
+        ObjectBuilder level("Level" + std::to_string(i));
+        level.children(l.objects);
+        scene.object(ObjectBuilder("Levels").child(level));
+        ObjectBuilder car = content::cars::gameplay_car(0, "Car", "Car");
+        car.position(l.spawn.x, l.spawn.y, l.spawn.z)
+            .rotation(0, l.spawn.yaw, 0)
+            .component("TagLog");
+        scene.object(car);
+        auto desc = parse_scene(scene.json().dump(), "level.json");
+        ASSERT_TRUE(desc.ok()) << desc.error().message;
+        engine.load_scene(desc.value());
+        engine.apply_scene_change();
+    }
+
+    /// Drives the loaded level along its line: steers at a point ahead on the line and holds the
+    /// line's speed there with the throttle and the brake.
+    DriveResult drive(int i, float limit_seconds) {
+        DriveResult run;
+        GameObject* car_object = engine.find_path("Car");
+        GameObject* line_object = engine.find_path(levels::level_path(i).str() + "/Line");
+        if (!car_object || !line_object) return run;
+        auto* car = car_object->get_component<CarController>();
+        auto* log = car_object->get_component<TagLog>();
+        auto* line = line_object->get_component<track::CentreLine>();
+        const float dt = float(engine.clock().fixed_step);
+        size_t seg = 0;
+        const float lowest = line->world_point(0).y - 8;
+        for (float t = 0; t < limit_seconds; t += dt) {
+            const Vec3 pos = car->transform().position();
+            float along = 0;
+            seg = line->nearest_segment(pos, seg, 6, along);
+            // The target: a point 6 m plus half a second ahead along the line.
+            const float ahead = 6 + std::max(0.0f, car->speed) / 3.6f * 0.5f;
+            size_t k = seg + 1;
+            float left = ahead - (1 - along) * glm::distance(line->world_point(seg),
+                                                             line->world_point(seg + 1));
+            const Quat to_local = glm::inverse(car->transform().rotation());
+            // Not past a crest or a dip, where the road leaves the car's view.
+            auto in_view = [&](size_t j) {
+                const Vec3 l = to_local * (line->world_point(j) - pos);
+                return l.z > 0 && std::fabs(l.y) < 0.35f * l.z;
+            };
+            while (left > 0 && k + 1 < line->points.size() && in_view(k + 1)) {
+                left -= glm::distance(line->world_point(k), line->world_point(k + 1));
+                ++k;
+            }
+            const Vec3 target = line->world_point(k);
+            const Vec3 local = to_local * (target - pos);
+            const float steer = std::atan2(local.x, std::max(0.5f, local.z));
+            car->steerInput = std::clamp(steer * 2.5f, -1.0f, 1.0f);
+            // The speed to hold: the slower of the next two points'.
+            float want = std::min(line->speed_at(seg + 1),
+                                  line->speed_at(std::min(seg + 2, line->points.size() - 1)));
+            const float error = want - car->speed;
+            car->throttleInput = std::clamp(error * 0.2f + 0.3f, 0.0f, 1.0f);
+            car->brakeInput = error < -4 ? std::clamp(-error * 0.1f, 0.0f, 1.0f) : 0.0f;
+            engine.frame(dt);
+            if (log->saw("LevelComplete")) {
+                run.finished = true;
+                run.seconds = t;
+                break;
+            }
+            const Vec3 now = car->transform().position();
+            if (log->saw("LevelFailed") || now.y < lowest - 30) {
+                run.fell = true;
+                run.seconds = t;
+                char buf[160];
+                std::snprintf(buf, sizeof buf,
+                              "at (%.1f, %.1f, %.1f), %.0f km/h, near line point %zu", now.x, now.y,
+                              now.z, car->speed, seg);
+                run.where = buf;
+                break;
+            }
+        }
+        if (!run.finished && !run.fell) {
+            const Vec3 now = car->transform().position();
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "at (%.1f, %.1f, %.1f), %.0f km/h, near line point %zu",
+                          now.x, now.y, now.z, car->speed, seg);
+            run.where = buf;
+        }
+        return run;
+    }
+
+    Engine engine;
+    PhysicsWorld world;
+};
+
+TEST_F(LevelDrive, ACarHoldingTheLineFinishesEveryLevelWithoutAFall) {
+    const auto started = std::chrono::steady_clock::now();
+    float game_seconds = 0;
+    for (int i = 0; i < levels::level_count; ++i) {
+        SCOPED_TRACE("level " + std::to_string(i));
+        load(i);
+        const DriveResult run = drive(i, 300);
+        game_seconds += run.seconds;
+        EXPECT_FALSE(run.fell) << "fell " << run.where;
+        EXPECT_TRUE(run.finished || run.fell) << "stuck " << run.where;
+        std::printf("level %2d: %s in %5.1f s\n", i,
+                    run.finished ? "finished"
+                    : run.fell   ? "FELL"
+                                 : "STUCK",
+                    run.seconds);
+    }
+    const double real =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%.0f s of driving in %.2f s (%.0fx real time)\n", game_seconds, real,
+                game_seconds / real);
+}
+
+} // namespace
