@@ -213,6 +213,44 @@ void Track::pillars(const Frame& from, float length) {
             ObjectBuilder(piece_name("Pillar", serial_))
                 .position(f.x, h / 2, f.z)
                 .component("MeshRenderer", looks("cylinder", 2.5f, h, 2.5f, looks_.pillar)));
+        if (theme_ == Theme::scifi) scifi_props(f);
+    }
+}
+
+// Sci-Fi tracks run past glowing bands round their pillars, and now and then a ring turning
+// slowly beside the road or a spire with a light on top.
+void Track::scifi_props(const Frame& at) {
+    props_.child(ObjectBuilder(piece_name("Band", serial_))
+                     .position(at.x, at.y - road_thickness - 2, at.z)
+                     .component("MeshRenderer", {{"mesh", "cylinder"},
+                                                 {"size", {2.9, 0.4, 2.9}},
+                                                 {"castShadows", false},
+                                                 {"material", "SciFiGlow"}}));
+    const int k = serial_ % 3;
+    const float side = (serial_ % 2 ? 1.0f : -1.0f) * (road_width / 2 + 14);
+    if (k == 0) {
+        const Frame ring = at.offset(0, side, 6);
+        props_.child(
+            ObjectBuilder(piece_name("Ring", serial_))
+                .position(ring.x, ring.y, ring.z)
+                .rotation(90, at.yaw, 0)
+                .component("MeshRenderer", {{"mesh", "cylinder"},
+                                            {"size", {12, 0.5, 12}},
+                                            {"params", {24, 0, 0, 0}},
+                                            {"material", "SciFiRamp"}})
+                .component("SimpleRotator", {{"rotationSpeed", 10}, {"direction", {0, 3, 0}}}));
+    } else if (k == 1) {
+        const Frame spire = at.offset(0, side, 0);
+        const float h = spire.y + 14;
+        props_.child(ObjectBuilder(piece_name("Spire", serial_))
+                         .position(spire.x, h / 2, spire.z)
+                         .component("MeshRenderer", looks("cone", 3, h, 3, "SciFiHull")));
+        props_.child(ObjectBuilder(piece_name("Beacon", serial_))
+                         .position(spire.x, h + 0.8f, spire.z)
+                         .component("MeshRenderer", {{"mesh", "sphere"},
+                                                     {"size", {1.6, 1.6, 1.6}},
+                                                     {"castShadows", false},
+                                                     {"material", "SciFiGlow"}}));
     }
 }
 
@@ -583,9 +621,9 @@ LevelLayout Track::finish() {
 
     const Frame spawn = points_.front().offset(10, 0, 0.6f);
     out.spawn = {spawn.x, spawn.y, spawn.z, spawn.yaw};
-    const Frame cam = points_.front().offset(-6, -9, 5);
-    out.start_camera = {cam.x, cam.y, cam.z, cam.yaw + 28};
-    out.start_camera_pitch = 14;
+    const Frame cam = points_.front().offset(-12, -10, 7);
+    out.start_camera = {cam.x, cam.y, cam.z, cam.yaw + 24};
+    out.start_camera_pitch = 16;
 
     out.objects.push_back(std::move(track_));
     out.objects.push_back(std::move(volumes_));

@@ -89,6 +89,7 @@ private:
     void coins(const Frame& from, float length, float spacing);
     void rails(const Frame& from, float length);
     void pillars(const Frame& from, float length);
+    void scifi_props(const Frame& at);
     void arrive(const Frame& end, float length);
     ObjectBuilder piece(const std::string& name, const Frame& at, const std::string& kind, float sx,
                         float sy, float sz, const std::vector<float>& params,
