@@ -242,7 +242,8 @@ protected:
         engine.remove_system(&world);
     }
 
-    /// Loads level `i` under "Levels/Level<i>" with car 0 at its spawn point.
+    /// Loads level `i` under "Levels/Level<i>" with car 0 at its spawn point, with the track
+    /// dispatcher on it, so the landing pads and drag strips act on the car as in the game.
     void load(int i) {
         const levels::LevelLayout l = levels::level_layout(i);
         content::SceneBuilder scene("LevelDrive");
@@ -252,7 +253,8 @@ protected:
         ObjectBuilder car = content::cars::gameplay_car(0, "Car", "Car");
         car.position(l.spawn.x, l.spawn.y, l.spawn.z)
             .rotation(0, l.spawn.yaw, 0)
-            .component("TagLog");
+            .component("TagLog")
+            .component("TriggerDetector");
         scene.object(car);
         auto desc = parse_scene(scene.json().dump(), "level.json");
         ASSERT_TRUE(desc.ok()) << desc.error().message;
