@@ -1,8 +1,21 @@
 #include "builder/scene_builder.h"
 
+#include <charconv>
+#include <cstdlib>
+#include <string>
 #include <utility>
 
 namespace sky::content {
+
+namespace {
+// A float as the shortest decimal that reads back as the same float: 0.1f is written 0.1, not
+// 0.10000000149011612. The files get much smaller and load the same values.
+double shortest(float v) {
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    return std::strtod(std::string(buf, end).c_str(), nullptr);
+}
+} // namespace
 
 Path Path::operator/(std::string_view name) const {
     std::string p = path_;
@@ -66,22 +79,22 @@ ObjectBuilder& ObjectBuilder::active(bool a) {
 }
 
 ObjectBuilder& ObjectBuilder::position(float x, float y, float z) {
-    j_["position"] = {x, y, z};
+    j_["position"] = {shortest(x), shortest(y), shortest(z)};
     return *this;
 }
 
 ObjectBuilder& ObjectBuilder::rotation(float x, float y, float z) {
-    j_["rotation"] = {x, y, z};
+    j_["rotation"] = {shortest(x), shortest(y), shortest(z)};
     return *this;
 }
 
 ObjectBuilder& ObjectBuilder::rotation(float x, float y, float z, float w) {
-    j_["rotation"] = {x, y, z, w};
+    j_["rotation"] = {shortest(x), shortest(y), shortest(z), shortest(w)};
     return *this;
 }
 
 ObjectBuilder& ObjectBuilder::scale(float x, float y, float z) {
-    j_["scale"] = {x, y, z};
+    j_["scale"] = {shortest(x), shortest(y), shortest(z)};
     return *this;
 }
 
