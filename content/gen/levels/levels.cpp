@@ -79,7 +79,7 @@ constexpr std::array<std::string_view, 45> recipes = {
 constexpr std::array<int, 4> rival_levels = {2, 12, 18, 30};
 
 Json looks(const std::string& mesh, float sx, float sy, float sz, const std::string& material) {
-    return {{"mesh", mesh}, {"size", {sx, sy, sz}}, {"material", material}};
+    return {{"mesh", mesh}, {"size", nums(sx, sy, sz)}, {"material", material}};
 }
 
 ObjectBuilder at(const std::string& name, const Frame& f) {
@@ -121,15 +121,16 @@ ObjectBuilder heli_look(const std::string& paint) {
         .child(ObjectBuilder("Mast")
                    .position(0, 1.5f, 0)
                    .component("MeshRenderer", looks("cylinder", 0.3f, 0.8f, 0.3f, "Metal")))
-        .child(ObjectBuilder("Rotor")
-                   .position(0, 1.9f, 0)
-                   .component("MeshRenderer", looks("box", 10, 0.1f, 0.5f, "Metal"))
-                   .component("SimpleRotator", {{"rotationSpeed", 10}, {"direction", {0, 90, 0}}}))
         .child(
-            ObjectBuilder("TailRotor")
-                .position(0.35f, 0.4f, -6.4f)
-                .component("MeshRenderer", looks("box", 0.1f, 2, 0.3f, "Metal"))
-                .component("SimpleRotator", {{"rotationSpeed", 10}, {"direction", {120, 0, 0}}}));
+            ObjectBuilder("Rotor")
+                .position(0, 1.9f, 0)
+                .component("MeshRenderer", looks("box", 10, 0.1f, 0.5f, "Metal"))
+                .component("SimpleRotator", {{"rotationSpeed", 10}, {"direction", nums(0, 90, 0)}}))
+        .child(ObjectBuilder("TailRotor")
+                   .position(0.35f, 0.4f, -6.4f)
+                   .component("MeshRenderer", looks("box", 0.1f, 2, 0.3f, "Metal"))
+                   .component("SimpleRotator",
+                              {{"rotationSpeed", 10}, {"direction", nums(120, 0, 0)}}));
 }
 
 /// A set piece that waits, switched off, until its volume switches it on; then it flies along
@@ -199,7 +200,7 @@ ObjectBuilder fire_group(const std::string& name, const Frame& from, int count, 
                                .component("ParticleSystem", {{"emissionRate", 40},
                                                              {"startLifetime", 0.7},
                                                              {"startSpeed", 3},
-                                                             {"direction", {0, 1, 0}},
+                                                             {"direction", nums(0, 1, 0)},
                                                              {"spread", 15},
                                                              {"startSize", 0.9},
                                                              {"endSize", 0.2},
@@ -356,7 +357,7 @@ void add_spaceship_ending(Track& track, std::vector<std::pair<std::string, Pose>
     // The pad the ship lands its beam on.
     track.add(at("PickUpPad", stop.offset(0, 0, 0.03f))
                   .component("MeshRenderer", {{"mesh", "cylinder"},
-                                              {"size", {9, 0.05, 9}},
+                                              {"size", nums(9, 0.05, 9)},
                                               {"castShadows", false},
                                               {"material", "SciFiGlow"}}));
 }
@@ -369,10 +370,10 @@ LevelLayout korva_layout() {
     constexpr float half_width = 8, length = 400;
     out.objects.push_back(ObjectBuilder("Road")
                               .position(0, deck, 0)
-                              .component("BoxCollider", {{"size", {2 * half_width, 1, length}},
-                                                         {"center", {0, -0.5, length / 2}}})
+                              .component("BoxCollider", {{"size", nums(2 * half_width, 1, length)},
+                                                         {"center", nums(0, -0.5, length / 2)}})
                               .component("MeshRenderer", {{"mesh", "road"},
-                                                          {"size", {2 * half_width, 1, length}},
+                                                          {"size", nums(2 * half_width, 1, length)},
                                                           {"material", "Road"}}));
     ObjectBuilder coins("Coins");
     for (int k = 0; k < 10; ++k)
@@ -380,9 +381,9 @@ LevelLayout korva_layout() {
             ObjectBuilder("Coin" + std::to_string(k))
                 .tag("Coins")
                 .position(0, deck + 1, 60 + 10.0f * float(k))
-                .component("BoxCollider", {{"size", {1.5, 1.5, 0.5}}, {"isTrigger", true}})
+                .component("BoxCollider", {{"size", nums(1.5, 1.5, 0.5)}, {"isTrigger", true}})
                 .component("MeshRenderer",
-                           {{"mesh", "coin"}, {"size", {1, 1, 0.15}}, {"material", "Coin"}}));
+                           {{"mesh", "coin"}, {"size", nums(1, 1, 0.15)}, {"material", "Coin"}}));
     out.objects.push_back(std::move(coins));
     auto volume = [](const std::string& name, const std::string& tag, float z, float y, Json size) {
         return ObjectBuilder(name).tag(tag).position(0, y, z).component(

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +36,7 @@ float ms(float kmh) {
 }
 
 Json looks(const std::string& mesh, float sx, float sy, float sz, const std::string& material) {
-    return {{"mesh", mesh}, {"size", {sx, sy, sz}}, {"material", material}};
+    return {{"mesh", mesh}, {"size", nums(sx, sy, sz)}, {"material", material}};
 }
 
 ObjectBuilder posed(const std::string& name, const Frame& f) {
@@ -80,6 +81,23 @@ const Looks& looks_of(Theme theme) {
     }
 }
 
+double num(float v) {
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    return std::strtod(std::string(buf, end).c_str(), nullptr);
+}
+
+Json nums(float a, float b, float c) {
+    return Json::array({num(a), num(b), num(c)});
+}
+
+Json list(const std::vector<float>& values) {
+    Json out = Json::array();
+    for (float v : values)
+        out.push_back(num(v));
+    return out;
+}
+
 Frame Frame::offset(float along, float side, float up) const {
     const float s = std::sin(yaw * deg), c = std::cos(yaw * deg);
     return {x + along * s + side * c, y + up, z + along * c - side * s, yaw};
@@ -122,7 +140,7 @@ Track::Track(int level, Theme theme, Frame start)
     for (float d = 0; d < length; d += 10)
         point(at_.offset(d, 0), line_top_speed);
     checkpoint(at_.offset(30, 0));
-    coins(at_.offset(36, 0), length - 38, 8);
+    coins(at_.offset(38, 0), 16, 8);
     arrive(at_.offset(length, 0), length);
 }
 
@@ -134,11 +152,12 @@ ObjectBuilder Track::piece(const std::string& name, const Frame& at, const std::
     if (!params.empty()) {
         std::vector<float> four = params;
         four.resize(4, 0);
-        look["params"] = four;
+        look["params"] = list(four);
     }
     o.component("MeshRenderer", look);
     if (solid_box)
-        o.component("BoxCollider", {{"size", {sx, sy, sz}}, {"center", {0, -sy / 2, sz / 2}}});
+        o.component("BoxCollider",
+                    {{"size", nums(sx, sy, sz)}, {"center", nums(0, -sy / 2, sz / 2)}});
     else
         o.component("MeshCollider", {{"mesh", collider_mesh(kind, sx, sy, sz, params)}});
     return o;
@@ -188,10 +207,11 @@ void Track::checkpoint(const Frame& at) {
 void Track::coins(const Frame& from, float length, float spacing) {
     for (float d = 0; d <= length; d += spacing) {
         const Frame c = from.offset(d, 0, 1);
-        coins_.child(posed("Coin" + std::to_string(++coin_count_), c)
-                         .tag("Coins")
-                         .component("BoxCollider", {{"size", {1.5, 1.5, 0.6}}, {"isTrigger", true}})
-                         .component("MeshRenderer", looks("coin", 1, 1, 0.15f, "Coin")));
+        coins_.child(
+            posed("Coin" + std::to_string(++coin_count_), c)
+                .tag("Coins")
+                .component("BoxCollider", {{"size", nums(1.5, 1.5, 0.6)}, {"isTrigger", true}})
+                .component("MeshRenderer", looks("coin", 1, 1, 0.15f, "Coin")));
     }
 }
 
@@ -199,7 +219,7 @@ void Track::rails(const Frame& from, float length) {
     for (const float side : {-rail_offset, rail_offset}) {
         const Frame mid = from.offset(length / 2, side, 0.5f);
         track_.child(posed(piece_name("Rail", serial_), mid)
-                         .component("BoxCollider", {{"size", {0.8, 1, length}}})
+                         .component("BoxCollider", {{"size", nums(0.8, 1, length)}})
                          .component("MeshRenderer", looks("box", 0.8f, 1, length, looks_.rail)));
     }
 }
@@ -223,7 +243,7 @@ void Track::scifi_props(const Frame& at) {
     props_.child(ObjectBuilder(piece_name("Band", serial_))
                      .position(at.x, at.y - road_thickness - 2, at.z)
                      .component("MeshRenderer", {{"mesh", "cylinder"},
-                                                 {"size", {2.9, 0.4, 2.9}},
+                                                 {"size", nums(2.9, 0.4, 2.9)},
                                                  {"castShadows", false},
                                                  {"material", "SciFiGlow"}}));
     const int k = serial_ % 3;
@@ -235,10 +255,10 @@ void Track::scifi_props(const Frame& at) {
                 .position(ring.x, ring.y, ring.z)
                 .rotation(90, at.yaw, 0)
                 .component("MeshRenderer", {{"mesh", "cylinder"},
-                                            {"size", {12, 0.5, 12}},
+                                            {"size", nums(12, 0.5, 12)},
                                             {"params", {24, 0, 0, 0}},
                                             {"material", "SciFiRamp"}})
-                .component("SimpleRotator", {{"rotationSpeed", 10}, {"direction", {0, 3, 0}}}));
+                .component("SimpleRotator", {{"rotationSpeed", 10}, {"direction", nums(0, 3, 0)}}));
     } else if (k == 1) {
         const Frame spire = at.offset(0, side, 0);
         const float h = spire.y + 14;
@@ -248,7 +268,7 @@ void Track::scifi_props(const Frame& at) {
         props_.child(ObjectBuilder(piece_name("Beacon", serial_))
                          .position(spire.x, h + 0.8f, spire.z)
                          .component("MeshRenderer", {{"mesh", "sphere"},
-                                                     {"size", {1.6, 1.6, 1.6}},
+                                                     {"size", nums(1.6, 1.6, 1.6)},
                                                      {"castShadows", false},
                                                      {"material", "SciFiGlow"}}));
     }
@@ -258,7 +278,7 @@ ObjectBuilder Track::volume(const std::string& name, const std::string& tag, con
                             float sx, float sy, float sz, float up) const {
     return posed(name, at.offset(0, 0, up))
         .tag(tag)
-        .component("BoxCollider", {{"size", {sx, sy, sz}}, {"isTrigger", true}});
+        .component("BoxCollider", {{"size", nums(sx, sy, sz)}, {"isTrigger", true}});
 }
 
 const Frame& Track::marked(const std::string& name) const {
@@ -279,7 +299,9 @@ void Track::straight(float length, bool boost) {
     pillars(at_, length);
     for (float d = 0; d < length - 1; d += 10)
         point(at_.offset(d, 0), line_top_speed, boost && d + 80 < length);
-    coins(at_.offset(8, 0), length - 14, 10);
+    // A run of coins in the middle of the straight.
+    const float run = std::min(length - 20, 35.0f);
+    coins(at_.offset((length - run) / 2, 0), run, 7);
     reach_ = reach(length, line_top_speed);
     arrive(at_.offset(length, 0), length);
 }
@@ -347,10 +369,11 @@ void Track::jump(char stunt, float rise) {
     for (int k = 1; k <= 3; ++k) {
         const float d = gap * float(k) / 4;
         point(lip.offset(d, 0, flight(d)), line_top_speed, false, true);
-        coins_.child(posed("Coin" + std::to_string(++coin_count_), lip.offset(d, 0, flight(d) + 1))
-                         .tag("Coins")
-                         .component("BoxCollider", {{"size", {1.5, 1.5, 0.6}}, {"isTrigger", true}})
-                         .component("MeshRenderer", looks("coin", 1, 1, 0.15f, "Coin")));
+        coins_.child(
+            posed("Coin" + std::to_string(++coin_count_), lip.offset(d, 0, flight(d) + 1))
+                .tag("Coins")
+                .component("BoxCollider", {{"size", nums(1.5, 1.5, 0.6)}, {"isTrigger", true}})
+                .component("MeshRenderer", looks("coin", 1, 1, 0.15f, "Coin")));
     }
     for (float d = 0; d < landing - 1; d += 10)
         point(lip.offset(gap + d, 0, -1 - land_drop * d / landing), line_top_speed, false, d < 1);
@@ -402,15 +425,15 @@ void Track::curve(float radius, float degrees) {
     const int steps = std::max(2, int(arc / 8));
     for (int k = 0; k < steps; ++k)
         point(on_arc(radius, turn * float(k) / float(steps)), speed);
-    for (float d = 8; d < arc - 4; d += 12)
+    for (float d = 10; d < arc - 4; d += 18)
         coins_.child(
             posed("Coin" + std::to_string(++coin_count_), on_arc(radius, d / radius))
                 .position(on_arc(radius, d / radius).x, at_.y + 1, on_arc(radius, d / radius).z)
                 .tag("Coins")
-                .component("BoxCollider", {{"size", {1.5, 1.5, 0.6}}, {"isTrigger", true}})
+                .component("BoxCollider", {{"size", nums(1.5, 1.5, 0.6)}, {"isTrigger", true}})
                 .component("MeshRenderer", looks("coin", 1, 1, 0.15f, "Coin")));
     // Rails in short straight pieces round both edges.
-    const int rail_steps = std::max(4, int(arc / 6));
+    const int rail_steps = std::max(4, int(arc / 10));
     for (const float side : {-rail_offset, rail_offset}) {
         const float rho = radius - sign * side;
         for (int k = 0; k < rail_steps; ++k) {
@@ -419,7 +442,7 @@ void Track::curve(float radius, float degrees) {
             Frame mid = on_arc(rho, (a0 + a1) / 2);
             const float chord = 2 * rho * std::sin((a1 - a0) / 2) + 0.4f;
             track_.child(posed(piece_name("Rail", serial_), mid.offset(0, 0, 0.5f))
-                             .component("BoxCollider", {{"size", {0.8, 1, chord}}})
+                             .component("BoxCollider", {{"size", nums(0.8, 1, chord)}})
                              .component("MeshRenderer", looks("box", 0.8f, 1, chord, looks_.rail)));
         }
     }
@@ -446,7 +469,7 @@ void Track::swinging_blocks(float length) {
                 .child(ObjectBuilder("Block")
                            .position(side, 0.9f, 0)
                            .component("Rigidbody", {{"mass", 500}, {"isKinematic", true}})
-                           .component("BoxCollider", {{"size", {1.4, 1.8, 1.4}}})
+                           .component("BoxCollider", {{"size", nums(1.4, 1.8, 1.4)}})
                            .component("MeshRenderer", looks("box", 1.4f, 1.8f, 1.4f, looks_.rail))
                            .component("LeftRightMove",
                                       {{"delta", 1.5}, {"Xspeed", 1.6f + 0.2f * k}})));
@@ -461,7 +484,7 @@ void Track::sliding_blocks(float length) {
         const float side = (k % 2 ? 1.0f : -1.0f) * 5.8f;
         props_.child(posed(piece_name("Slider", serial_), from.offset(d, side, 0.9f))
                          .component("Rigidbody", {{"mass", 500}, {"isKinematic", true}})
-                         .component("BoxCollider", {{"size", {1.4, 1.8, 2.5}}})
+                         .component("BoxCollider", {{"size", nums(1.4, 1.8, 2.5)}})
                          .component("MeshRenderer", looks("box", 1.4f, 1.8f, 2.5f, looks_.accent))
                          .component("LinearMovemnt", {{"movementDirections", 4},
                                                       {"movementSpeed", 5 + k % 3},
@@ -472,7 +495,7 @@ void Track::sliding_blocks(float length) {
                      .component("MeshRenderer", looks("cylinder", 0.5f, 6, 0.5f, "Metal")));
     props_.child(posed(piece_name("Blade", serial_), from.offset(length / 2, -rail_offset, 6))
                      .component("MeshRenderer", looks("box", 22, 0.3f, 0.8f, looks_.accent))
-                     .component("AutoRotate", {{"RotationSpeed", {0, 60, 0}}}));
+                     .component("AutoRotate", {{"RotationSpeed", nums(0, 60, 0)}}));
 }
 
 void Track::lay(const std::string& recipe) {
@@ -551,7 +574,7 @@ LevelLayout Track::finish() {
     pillars(from, length);
     for (float d = 0; d <= length - 10; d += 10)
         point(from.offset(d, 0), d < 80 ? line_top_speed : 30);
-    coins(from.offset(14, 0), 50, 8);
+    coins(from.offset(14, 0), 21, 7);
     volumes_.child(volume("End", "End", from.offset(40, 0), road_width, 6, 4));
     volumes_.child(volume("Finish", "LevelComplete", from.offset(75, 0), road_width, 6, 3));
     track_.child(posed("FinishGate", from.offset(75, 0))
@@ -566,7 +589,7 @@ LevelLayout Track::finish() {
                                 .component("MeshRenderer", looks("box", 2 * rail_offset + 1.2f,
                                                                  1.4f, 0.4f, "Finish"))));
     track_.child(posed("EndWall", from.offset(length - 1, 0, 1.5f))
-                     .component("BoxCollider", {{"size", {road_width, 3, 1}}})
+                     .component("BoxCollider", {{"size", nums(road_width, 3, 1)}})
                      .component("MeshRenderer", looks("box", road_width, 3, 1, looks_.rail)));
     arrive(from.offset(length, 0), length);
 
@@ -581,7 +604,7 @@ LevelLayout Track::finish() {
                             .component("ParticleSystem", {{"emissionRate", 60},
                                                           {"startLifetime", 1.4},
                                                           {"startSpeed", 14},
-                                                          {"direction", {0, 1, 0}},
+                                                          {"direction", nums(0, 1, 0)},
                                                           {"spread", 25},
                                                           {"gravity", 6},
                                                           {"startSize", 0.5},
@@ -609,15 +632,15 @@ LevelLayout Track::finish() {
         x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
         z0 = std::min(z0, p.z), z1 = std::max(z1, p.z);
         y0 = std::min(y0, p.y);
-        points.push_back({p.x, p.y, p.z});
+        points.push_back(nums(p.x, p.y, p.z));
     }
     const float margin = 120;
-    volumes_.child(
-        ObjectBuilder("Fall")
-            .tag("LevelFailed")
-            .position((x0 + x1) / 2, y0 - 14, (z0 + z1) / 2)
-            .component("BoxCollider", {{"size", {x1 - x0 + 2 * margin, 8, z1 - z0 + 2 * margin}},
-                                       {"isTrigger", true}}));
+    volumes_.child(ObjectBuilder("Fall")
+                       .tag("LevelFailed")
+                       .position((x0 + x1) / 2, y0 - 14, (z0 + z1) / 2)
+                       .component("BoxCollider",
+                                  {{"size", nums(x1 - x0 + 2 * margin, 8, z1 - z0 + 2 * margin)},
+                                   {"isTrigger", true}}));
 
     const Frame spawn = points_.front().offset(10, 0, 0.6f);
     out.spawn = {spawn.x, spawn.y, spawn.z, spawn.yaw};
@@ -632,9 +655,10 @@ LevelLayout Track::finish() {
     out.objects.push_back(std::move(fireworks));
     for (ObjectBuilder& o : extra_)
         out.objects.push_back(std::move(o));
-    out.objects.push_back(ObjectBuilder("Line").component(
-        "CentreLine",
-        {{"points", points}, {"speeds", speeds_}, {"boost", boost_}, {"airborne", airborne_}}));
+    out.objects.push_back(ObjectBuilder("Line").component("CentreLine", {{"points", points},
+                                                                         {"speeds", list(speeds_)},
+                                                                         {"boost", boost_},
+                                                                         {"airborne", airborne_}}));
     return out;
 }
 

@@ -114,6 +114,12 @@ private:
     std::map<std::string, Frame> marks_;
 };
 
+/// A number for scene data: the shortest decimal that reads back as the same float.
+double num(float v);
+/// Three numbers, and a list of them, for scene data.
+Json nums(float a, float b, float c);
+Json list(const std::vector<float>& values);
+
 /// The triangles of a generated mesh shape, as a MeshCollider's "mesh" field: the collider of a
 /// piece is exactly what the renderer draws for the same shape.
 Json collider_mesh(const std::string& kind, float sx, float sy, float sz,
