@@ -358,4 +358,42 @@ TEST_F(LevelDrive, ACarHoldingTheLineFinishesEveryLevelWithoutAFall) {
                 game_seconds / real);
 }
 
+// Released, the balls of level 20 roll off their shelf away from the road and drop to the ground.
+TEST_F(LevelDrive, ReleasedBallsRollOffTheirShelfAwayFromTheRoad) {
+    const int level = 20;
+    load(level);
+    const levels::LevelLayout l = levels::level_layout(level);
+    ASSERT_TRUE(l.manager_fields.contains("balls"));
+    std::vector<Rigidbody*> balls;
+    for (const Json& path : l.manager_fields["balls"]) {
+        GameObject* o = engine.find_path(path.get<std::string>());
+        ASSERT_NE(o, nullptr) << path;
+        balls.push_back(o->get_component<Rigidbody>());
+        ASSERT_NE(balls.back(), nullptr);
+    }
+    const float road = levels::level_layout(level).spawn.y;
+    engine.frame(engine.clock().fixed_step);
+    for (Rigidbody* b : balls)
+        EXPECT_LT(std::fabs(b->transform().position().y - road), 10) << "held up beside the road";
+    for (Rigidbody* b : balls)
+        b->isKinematic = false;
+    auto* line = engine.find_path(levels::level_path(level).str() + "/Line")
+                     ->get_component<track::CentreLine>();
+    float closest = 1e9f;
+    for (int k = 0; k < 600; ++k) {
+        engine.frame(engine.clock().fixed_step);
+        for (Rigidbody* b : balls) {
+            const Vec3 p = b->transform().position();
+            if (p.y < road - 4) continue;
+            for (size_t i = 0; i < line->points.size(); ++i) {
+                const Vec3 q = line->world_point(i);
+                closest = std::min(closest, std::hypot(p.x - q.x, p.z - q.z));
+            }
+        }
+    }
+    EXPECT_GT(closest, levels::road_width / 2 + 2) << "a ball came onto the road";
+    for (Rigidbody* b : balls)
+        EXPECT_LT(b->transform().position().y, road - 10) << "still up at the road";
+}
+
 } // namespace

@@ -287,7 +287,11 @@ void add_set_pieces(int index, Track& track, Json& fields) {
         Json balls = Json::array();
         ObjectBuilder shelf =
             at("BallShelf", track.marked("balls").offset(30, road_width / 2 + 8, 4));
-        shelf.component("MeshRenderer", looks("box", 6, 0.5f, 30, "DuskPillar"));
+        // Tilted away from the road: the balls roll off the far edge and drop to the ground.
+        const Frame m = track.marked("balls");
+        shelf.rotation(0, m.yaw, -12)
+            .component("BoxCollider", {{"size", nums(6, 0.5f, 30)}})
+            .component("MeshRenderer", looks("box", 6, 0.5f, 30, "DuskPillar"));
         for (int k = 0; k < 4; ++k) {
             const Frame f = track.marked("balls").offset(20 + 7 * float(k), road_width / 2 + 8, 6);
             const std::string name = "Ball" + std::to_string(k);
