@@ -5,6 +5,7 @@
 
 #include "app/game.h"
 #include "gen/cars/cars.h"
+#include "gen/garage_cars.h"
 #include "gen/levels/levels.h"
 #include "gen/levels/pieces.h"
 #include "platform/core/engine.h"
@@ -242,15 +243,15 @@ protected:
         engine.remove_system(&world);
     }
 
-    /// Loads level `i` under "Levels/Level<i>" with car 0 at its spawn point, with the track
-    /// dispatcher on it, so the landing pads and drag strips act on the car as in the game.
-    void load(int i) {
+    /// Loads level `i` under "Levels/Level<i>" with garage car `car` at its spawn point, with the
+    /// track dispatcher on it, so the landing pads and drag strips act on the car as in the game.
+    void load(int i, int car_index = 0) {
         const levels::LevelLayout l = levels::level_layout(i);
         content::SceneBuilder scene("LevelDrive");
         ObjectBuilder level("Level" + std::to_string(i));
         level.children(l.objects);
         scene.object(ObjectBuilder("Levels").child(level));
-        ObjectBuilder car = content::cars::gameplay_car(0, "Car", "Car");
+        ObjectBuilder car = content::cars::gameplay_car(car_index, "Car", "Car");
         car.position(l.spawn.x, l.spawn.y, l.spawn.z)
             .rotation(0, l.spawn.yaw, 0)
             .component("TagLog")
@@ -336,22 +337,19 @@ protected:
     PhysicsWorld world;
 };
 
+// The slowest and the fastest car of the garage.
 TEST_F(LevelDrive, ACarHoldingTheLineFinishesEveryLevelWithoutAFall) {
     const auto started = std::chrono::steady_clock::now();
     float game_seconds = 0;
-    for (int i = 0; i < levels::level_count; ++i) {
-        SCOPED_TRACE("level " + std::to_string(i));
-        load(i);
-        const DriveResult run = drive(i, 300);
-        game_seconds += run.seconds;
-        EXPECT_FALSE(run.fell) << "fell " << run.where;
-        EXPECT_TRUE(run.finished || run.fell) << "stuck " << run.where;
-        std::printf("level %2d: %s in %5.1f s\n", i,
-                    run.finished ? "finished"
-                    : run.fell   ? "FELL"
-                                 : "STUCK",
-                    run.seconds);
-    }
+    for (const int car : {0, int(content::garage_cars.size()) - 1})
+        for (int i = 0; i < levels::level_count; ++i) {
+            SCOPED_TRACE("car " + std::to_string(car) + ", level " + std::to_string(i));
+            load(i, car);
+            const DriveResult run = drive(i, 300);
+            game_seconds += run.seconds;
+            EXPECT_FALSE(run.fell) << "fell " << run.where;
+            EXPECT_TRUE(run.finished || run.fell) << "stuck " << run.where;
+        }
     const double real =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%.0f s of driving in %.2f s (%.0fx real time)\n", game_seconds, real,
