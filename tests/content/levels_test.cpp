@@ -245,15 +245,16 @@ protected:
 
     /// Loads level `i` under "Levels/Level<i>" with garage car `car` at its spawn point, with the
     /// track dispatcher on it, so the landing pads and drag strips act on the car as in the game.
-    void load(int i, int car_index = 0) {
+    void load(int i, int car_index = 0, const levels::Pose* at = nullptr) {
         const levels::LevelLayout l = levels::level_layout(i);
+        const levels::Pose start = at ? *at : l.spawn;
         content::SceneBuilder scene("LevelDrive");
         ObjectBuilder level("Level" + std::to_string(i));
         level.children(l.objects);
         scene.object(ObjectBuilder("Levels").child(level));
         ObjectBuilder car = content::cars::gameplay_car(car_index, "Car", "Car");
-        car.position(l.spawn.x, l.spawn.y, l.spawn.z)
-            .rotation(0, l.spawn.yaw, 0)
+        car.position(start.x, start.y, start.z)
+            .rotation(0, start.yaw, 0)
             .component("TagLog")
             .component("TriggerDetector");
         scene.object(car);
@@ -279,7 +280,7 @@ protected:
         for (float t = 0; t < limit_seconds; t += dt) {
             const Vec3 pos = car->transform().position();
             float along = 0;
-            seg = line->nearest_segment(pos, seg, 6, along);
+            seg = line->nearest_segment(pos, seg, t == 0 ? 0 : 6, along);
             // The target: a point 6 m plus half a second ahead along the line.
             const float ahead = 6 + std::max(0.0f, car->speed) / 3.6f * 0.5f;
             size_t k = seg + 1;
@@ -354,6 +355,27 @@ TEST_F(LevelDrive, ACarHoldingTheLineFinishesEveryLevelWithoutAFall) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%.0f s of driving in %.2f s (%.0fx real time)\n", game_seconds, real,
                 game_seconds / real);
+}
+
+// A car put back at a checkpoint stands still there: from every checkpoint the line must still
+// carry it over the jumps ahead.
+TEST_F(LevelDrive, ACarPutBackAtAnyCheckpointFinishesFromRest) {
+    for (int i = 0; i < levels::level_count - 1; ++i) {
+        const Json objects = objects_of(levels::level_layout(i));
+        std::vector<levels::Pose> checkpoints;
+        walk(objects, [&](const Json& o) {
+            if (o.value("tag", "") != "CheckPoint") return;
+            const Vec3 p = vec(o["position"]);
+            checkpoints.push_back({p.x, p.y, p.z, o["rotation"][1].get<float>()});
+        });
+        for (size_t k = 1; k < checkpoints.size(); ++k) {
+            SCOPED_TRACE("level " + std::to_string(i) + ", checkpoint " + std::to_string(k));
+            load(i, 0, &checkpoints[k]);
+            const DriveResult run = drive(i, 300);
+            EXPECT_FALSE(run.fell) << "fell " << run.where;
+            EXPECT_TRUE(run.finished || run.fell) << "stuck " << run.where;
+        }
+    }
 }
 
 // Released, the balls of level 20 roll off their shelf away from the road and drop to the ground.

@@ -171,7 +171,9 @@ void Track::point(const Frame& f, float kmh_, bool boost, bool airborne) {
 }
 
 float Track::reach(float distance, float limit_kmh) const {
-    return std::min(ms(limit_kmh), std::sqrt(reach_ * reach_ + 2 * pull * distance));
+    // A car put back at the last checkpoint starts from rest: it must still make it.
+    const float from_rest = std::sqrt(2 * pull * (since_checkpoint_ + distance));
+    return std::min({ms(limit_kmh), std::sqrt(reach_ * reach_ + 2 * pull * distance), from_rest});
 }
 
 void Track::arrive(const Frame& end, float length) {

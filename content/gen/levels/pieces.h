@@ -95,7 +95,7 @@ private:
                         float sy, float sz, const std::vector<float>& params,
                         const std::string& material, bool solid_box = false) const;
     /// The fastest speed (m/s) a car can have reached `distance` metres on from the last
-    /// piece's reachable speed; kept as pieces are laid.
+    /// piece's reachable speed, and from rest at the last checkpoint; kept as pieces are laid.
     float reach(float distance, float limit_kmh) const;
 
     int level_;
