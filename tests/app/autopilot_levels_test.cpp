@@ -14,6 +14,7 @@
 #include <chrono>
 #include <fmt/format.h>
 #include <fstream>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -119,7 +120,16 @@ TEST_F(EveryLevel, TheExecutablePlaysHeadlessUntilTheAutopilotStopsAndPrintsItsT
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_THAT(r.out, ::testing::HasSubstr("| level | time (s) | coins | points | falls | "
                                             "respawns | completed |"));
-    EXPECT_THAT(r.out, ::testing::ContainsRegex(
-                           "\\| 0 \\| [0-9.]+ \\| 10 \\| [0-9]+ \\| 0 \\| [0-9]+ \\| yes \\|"));
+    // Every coin of level 0 taken, no fall.
+    int coins = 0;
+    std::function<void(const Json&)> count = [&](const Json& o) {
+        coins += o.value("tag", "") == "Coins";
+        for (const Json& c : o.value("children", Json::array()))
+            count(c);
+    };
+    for (const auto& o : levels::level_layout(0).objects)
+        count(o.json());
+    EXPECT_THAT(r.out, ::testing::ContainsRegex("\\| 0 \\| [0-9.]+ \\| " + std::to_string(coins) +
+                                                " \\| [0-9]+ \\| 0 \\| [0-9]+ \\| yes \\|"));
     EXPECT_THAT(r.out, ::testing::HasSubstr("game seconds per wall second"));
 }
