@@ -644,7 +644,7 @@ LevelLayout Track::finish() {
                                   {{"size", nums(x1 - x0 + 2 * margin, 8, z1 - z0 + 2 * margin)},
                                    {"isTrigger", true}}));
 
-    const Frame spawn = points_.front().offset(10, 0, 0.6f);
+    const Frame spawn = points_.front().offset(30, 0, 0.6f);
     out.spawn = {spawn.x, spawn.y, spawn.z, spawn.yaw};
     const Frame cam = points_.front().offset(-12, -10, 7);
     out.start_camera = {cam.x, cam.y, cam.z, cam.yaw + 24};

@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/reflect.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/ui/enum_field.h"
 
 #include <cmath>
@@ -34,6 +35,12 @@ void DollyCart::place() {
                              t->rotation_at(position, positionUnits));
     else
         transform().set_position(t->position_at(position, positionUnits));
+    // A body on the cart rides it: it does not fall while it is carried, and it is let go at
+    // rest rather than with the speed of a long fall it never made.
+    if (Rigidbody* body = game_object().get_component<Rigidbody>(); body && !body->isKinematic) {
+        body->set_velocity(Vec3(0));
+        body->set_angular_velocity(Vec3(0));
+    }
 }
 
 void DollyCart::set_position(float p) {
