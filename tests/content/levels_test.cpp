@@ -338,12 +338,20 @@ protected:
     PhysicsWorld world;
 };
 
+// Under the sanitizers a drive runs many times slower: there every ninth level is driven (one or
+// two of each mode), the normal build drives them all.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int level_step = 9;
+#else
+constexpr int level_step = 1;
+#endif
+
 // The slowest and the fastest car of the garage.
 TEST_F(LevelDrive, ACarHoldingTheLineFinishesEveryLevelWithoutAFall) {
     const auto started = std::chrono::steady_clock::now();
     float game_seconds = 0;
     for (const int car : {0, int(content::garage_cars.size()) - 1})
-        for (int i = 0; i < levels::level_count; ++i) {
+        for (int i = 0; i < levels::level_count; i += level_step) {
             SCOPED_TRACE("car " + std::to_string(car) + ", level " + std::to_string(i));
             load(i, car);
             const DriveResult run = drive(i, 300);
@@ -360,7 +368,7 @@ TEST_F(LevelDrive, ACarHoldingTheLineFinishesEveryLevelWithoutAFall) {
 // A car put back at a checkpoint stands still there: from every checkpoint the line must still
 // carry it over the jumps ahead.
 TEST_F(LevelDrive, ACarPutBackAtAnyCheckpointFinishesFromRest) {
-    for (int i = 0; i < levels::level_count - 1; ++i) {
+    for (int i = 0; i < levels::level_count - 1; i += level_step) {
         const Json objects = objects_of(levels::level_layout(i));
         std::vector<levels::Pose> checkpoints;
         walk(objects, [&](const Json& o) {
