@@ -6,6 +6,7 @@
 #include "gen/cars/cars.h"
 #include "gen/garage_cars.h"
 #include "gen/levels/levels.h"
+#include "gen/mode1_flight_ui.h"
 #include "gen/records.h"
 
 #include <array>
@@ -271,8 +272,9 @@ void add_mode1(SceneBuilder& scene) {
     add_set_pieces(scene);
     add_effects(scene);
     records::add_to_gameplay(scene, hud::complete / "Card/BestTime");
-    scene.object(driving_canvas())
-        .object(ui_canvas())
+    scene.object(driving_canvas());
+    add_flight(scene);
+    scene.object(ui_canvas())
         .object(sound_root())
         .object(ObjectBuilder("Boost").component(
             "BoostController", {{"boostFillImage", refs({hud::boost_fill, hud::boost_ring})},

@@ -23,9 +23,9 @@ ObjectBuilder player_car(int i) {
                     {"trailRenderer", refs({path / "TrailLeft", path / "TrailRight"})},
                     {"spaceShipCylinderLevel25", ref(spawn_path(24) / "Beam")},
                     {"spaceShipLevel25", ref(spawn_path(24) / "SpaceShip")},
-                    {"planeComponents", ref("SetPieces/PlaneComponents")},
-                    {"AIplane1", ref("SetPieces/AIplane1")},
-                    {"AIplane2", ref("SetPieces/AIplane2")}})
+                    {"planeComponents", ref(levels::level_path(45) / "PlaneComponents")},
+                    {"AIplane1", ref(levels::level_path(45) / "AIplane1")},
+                    {"AIplane2", ref(levels::level_path(45) / "AIplane2")}})
         .disabled_component("DollyCart", {{"speed", 6}, {"alignToPath", true}})
         .disabled_component("MoveWith",
                             {{"heliPosition", ref(spawn_path(1) / "HeliCutSceneDollyCart/Hook")}})

@@ -276,12 +276,6 @@ void add_set_pieces(SceneBuilder& scene) {
         {{{"time", 39.4}, {"deactivate", (spawn_path(26) / "SpaceShip2Lvl27/SmokeLvl27").str()}}},
         "Stealth");
     scene.object(intro);
-
-    // The plane set piece and its escorts: placeholders until the plane flight is built.
-    scene.object(ObjectBuilder("SetPieces")
-                     .child(ObjectBuilder("PlaneComponents").inactive())
-                     .child(fighter("AIplane1").inactive())
-                     .child(fighter("AIplane2").inactive()));
 }
 
 } // namespace sky::content::mode1

@@ -100,13 +100,16 @@ TEST(Levels, EveryLevelHasALineAFinishFallVolumesCoinsAndCheckpoints) {
         const Json& points = (*line)["points"];
         ASSERT_GE(points.size(), 2u);
         EXPECT_EQ((*line)["speeds"].size(), points.size());
-        EXPECT_EQ(finishes, 1);
+        // The Korva level ends at the plane's third landing, over flat land (its own test is
+        // tests/app/korva_level_test.cpp).
+        const bool korva = i == levels::level_count - 1;
+        EXPECT_EQ(finishes, korva ? 0 : 1);
         EXPECT_GT(coins, 5);
         EXPECT_GE(checkpoints, 1);
 
         // Under every point of the line, a fall volume catches a car that leaves the road.
         const std::vector<Box> volumes = boxes(objects);
-        for (size_t k = 0; k < points.size(); ++k) {
+        for (size_t k = 0; !korva && k < points.size(); ++k) {
             const Vec3 p = vec(points[k]);
             bool caught = false;
             for (const Box& b : volumes)
@@ -350,8 +353,9 @@ constexpr int level_step = 1;
 TEST_F(LevelDrive, ACarHoldingTheLineFinishesEveryLevelWithoutAFall) {
     const auto started = std::chrono::steady_clock::now();
     float game_seconds = 0;
+    // The Korva level is flown as much as driven: the autopilot plays it (korva_level_test).
     for (const int car : {0, int(content::garage_cars.size()) - 1})
-        for (int i = 0; i < levels::level_count; i += level_step) {
+        for (int i = 0; i < levels::level_count - 1; i += level_step) {
             SCOPED_TRACE("car " + std::to_string(car) + ", level " + std::to_string(i));
             load(i, car);
             const DriveResult run = drive(i, 300);

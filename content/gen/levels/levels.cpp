@@ -1,5 +1,6 @@
 #include "gen/levels/levels.h"
 
+#include "gen/levels/korva.h"
 #include "gen/levels/pieces.h"
 
 #include <algorithm>
@@ -364,47 +365,6 @@ void add_spaceship_ending(Track& track, std::vector<std::pair<std::string, Pose>
                                               {"size", nums(9, 0.05, 9)},
                                               {"castShadows", false},
                                               {"material", "SciFiGlow"}}));
-}
-
-// Korva, the free-drive level, keeps its single deck for now.
-LevelLayout korva_layout() {
-    LevelLayout out;
-    out.spawn = {0, deck + 0.5f, 10, 0};
-    out.start_camera = {12, deck + 6, -10, -30};
-    constexpr float half_width = 8, length = 400;
-    out.objects.push_back(ObjectBuilder("Road")
-                              .position(0, deck, 0)
-                              .component("BoxCollider", {{"size", nums(2 * half_width, 1, length)},
-                                                         {"center", nums(0, -0.5, length / 2)}})
-                              .component("MeshRenderer", {{"mesh", "road"},
-                                                          {"size", nums(2 * half_width, 1, length)},
-                                                          {"material", "Road"}}));
-    ObjectBuilder coins("Coins");
-    for (int k = 0; k < 10; ++k)
-        coins.child(
-            ObjectBuilder("Coin" + std::to_string(k))
-                .tag("Coins")
-                .position(0, deck + 1, 60 + 10.0f * float(k))
-                .component("BoxCollider", {{"size", nums(1.5, 1.5, 0.5)}, {"isTrigger", true}})
-                .component("MeshRenderer",
-                           {{"mesh", "coin"}, {"size", nums(1, 1, 0.15)}, {"material", "Coin"}}));
-    out.objects.push_back(std::move(coins));
-    auto volume = [](const std::string& name, const std::string& tag, float z, float y, Json size) {
-        return ObjectBuilder(name).tag(tag).position(0, y, z).component(
-            "BoxCollider", {{"size", std::move(size)}, {"isTrigger", true}});
-    };
-    out.objects.push_back(volume("CheckPoint0", "CheckPoint", 150, deck + 2, {16, 4, 1}));
-    out.objects.push_back(volume("Fall", "LevelFailed", length / 2, 2, {400, 4, 1200}));
-    out.objects.push_back(volume("End", "End", length - 40, deck + 2, {16, 4, 1}));
-    out.objects.push_back(volume("Finish", "LevelComplete", length - 20, deck + 2, {16, 4, 1}));
-    Json points = Json::array(), speeds = Json::array();
-    for (float z = 10; z <= length - 10; z += 20) {
-        points.push_back({0, deck, z});
-        speeds.push_back(z < length - 60 ? 120 : 60);
-    }
-    out.objects.push_back(
-        ObjectBuilder("Line").component("CentreLine", {{"points", points}, {"speeds", speeds}}));
-    return out;
 }
 
 } // namespace

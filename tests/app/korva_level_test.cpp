@@ -1,0 +1,111 @@
+// Level 45 (Korva) in the shipped gameplay scene, through the driver: how its flights and Korva
+// cars are wired.
+
+#include "app/driver_fixture.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace sky;
+using namespace sky::test;
+using Json = nlohmann::json;
+
+namespace {
+
+const std::string level = "Levels/Level45";
+const std::string plane = level + "/PlaneComponents/PlayerPlane";
+
+class KorvaLevel : public DriverFixture {
+protected:
+    void SetUp() override {
+        app::Options o = driving("Mode1");
+        o.content_dir = SKYWAY_CONTENT_DIR;
+        boot(o);
+        ok(R"({"cmd":"pref","key":"LevelToLoad","type":"int","set":45})");
+        ok(R"({"cmd":"load","scene":"Mode1"})");
+        step_seconds(0.1);
+    }
+    void step_seconds(double s) { ok(Json{{"cmd", "step"}, {"seconds", s}}.dump()); }
+    void step(int frames) { ok(Json{{"cmd", "step"}, {"frames", frames}}.dump()); }
+    Json field(const std::string& path, const std::string& component, const std::string& name) {
+        return ok(Json{{"cmd", "field"}, {"path", path}, {"component", component}, {"field", name}}
+                      .dump())["value"];
+    }
+    bool shown(const std::string& path) {
+        return ok(Json{{"cmd", "object"}, {"path", path}}.dump())["activeInHierarchy"].get<bool>();
+    }
+    bool exists(const std::string& path) {
+        return ok(Json{{"cmd", "object"}, {"path", path}}.dump())["exists"].get<bool>();
+    }
+    Json pose(const std::string& path) { return ok(Json{{"cmd", "pose"}, {"path", path}}.dump()); }
+    int lives() { return field(plane, "TriggerDetectorPlane", "lives"); }
+    int landings() { return field(plane, "TriggerDetectorPlane", "i"); }
+    /// Steps the game in tenths of a second until `done`, for at most `seconds`.
+    template <typename F> bool until(F done, double seconds) {
+        for (double t = 0; t < seconds; t += 0.1) {
+            if (done()) return true;
+            step_seconds(0.1);
+        }
+        return done();
+    }
+};
+
+} // namespace
+
+TEST_F(KorvaLevel, ThePlayersCarThePlaneAndBothKorvaCarsAreWiredToTheLevelsOwnObjects) {
+    // The player's car launches this level's plane set piece and escorts.
+    const std::string car = field("Game", "GameManager", "selectedVehicle");
+    for (const char* f : {"planeComponents", "AIplane1", "AIplane2"}) {
+        const Json target = field(car, "TriggerDetector", f);
+        ASSERT_TRUE(target.is_string()) << f;
+        EXPECT_EQ(target.get<std::string>().rfind(level + "/", 0), 0u) << f << ": " << target;
+        EXPECT_FALSE(shown(target)) << f << " is up before the car reaches the pad";
+    }
+    EXPECT_TRUE(field("Game", "GameManager", "korvaMode").get<bool>());
+
+    // The plane lands the player in the two Korva cars, in order, each launching it again from
+    // the Korva pad.
+    EXPECT_EQ(field(plane, "TriggerDetectorPlane", "korvaModeCars"),
+              Json({level + "/KorvaCar0", level + "/KorvaCar1"}));
+    for (const char* name : {"KorvaCar0", "KorvaCar1"}) {
+        const std::string k = level + "/" + name;
+        EXPECT_TRUE(exists(k));
+        EXPECT_FALSE(shown(k)) << name << " is there before its landing";
+        EXPECT_EQ(field(k, "TriggerDetectorKorvaCars", "planeComponentsSpawnPoint"),
+                  level + "/KorvaPad/LaunchPoint");
+        EXPECT_EQ(field(k, "TriggerDetectorKorvaCars", "planeComponents"),
+                  level + "/PlaneComponents");
+    }
+    // What the last landing puts away: nine pieces of the driving screen, all there.
+    const Json nine = field(plane, "TriggerDetectorPlane", "drivingButtons");
+    ASSERT_EQ(nine.size(), 9u);
+    for (const Json& b : nine)
+        EXPECT_TRUE(b.is_string() && exists(b)) << nine;
+    for (const char* f : {"carSpawnPositon", "planeSpawnPositon", "planeControlCanvas",
+                          "planeCanvas", "planeExplosionEffect"})
+        EXPECT_FALSE(field(plane, "TriggerDetectorPlane", f).is_null()) << f;
+    // The plane's stick is the gameplay scene's, hidden until the plane is up.
+    EXPECT_EQ(field(plane, "AxisControls", "joystick"), "FlightUI/PlaneControls/PlaneStick");
+    EXPECT_FALSE(shown("FlightUI/PlaneControls"));
+
+    // The centre line's airborne points run through each gate's opening and the landing arch.
+    const Json points = field(level + "/Line", "CentreLine", "points");
+    const Json air = field(level + "/Line", "CentreLine", "airborne");
+    auto on_line_in_the_air = [&](const Json& at) {
+        for (size_t i = 0; i < points.size(); ++i) {
+            if (air[i] != 1) continue;
+            float d = 0;
+            for (int c = 0; c < 3; ++c)
+                d += std::abs(points[i][c].get<float>() - at[c].get<float>());
+            if (d < 1) return true;
+        }
+        return false;
+    };
+    for (int h = 1; h <= 3; ++h) {
+        const std::string gate = level + "/PlaneComponents/Hurdles/Hurdle" + std::to_string(h);
+        EXPECT_TRUE(on_line_in_the_air(pose(gate)["position"])) << gate;
+    }
+    Json arch = pose(level + "/Landing")["position"];
+    arch[1] = arch[1].get<float>() + 40; // the opening runs 10 m to 50 m above the arch's foot
+    EXPECT_TRUE(on_line_in_the_air(arch));
+}
