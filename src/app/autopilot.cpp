@@ -237,6 +237,7 @@ void Autopilot::release_all() {
     for (int r = 0; r < role_count; ++r)
         if (held_[r]) hold(Role(r), false);
     targetSteer = 0;
+    let_go_of_stick();
 }
 
 void Autopilot::new_level(level::GameManager& gm) {
@@ -353,6 +354,7 @@ void Autopilot::late_update() {
         return;
     }
 
+    if (korva(*gm)) return;
     GameObject* vehicle = gm->selectedVehicle.get();
     CarController* car = vehicle ? vehicle->get_component<CarController>() : nullptr;
     if (!car || !car->active_and_enabled() || !car->canControl || gm->pause) {

@@ -5,7 +5,8 @@
 // holding the driving buttons "Gas", "Brake", "NoS", "Left" and "Right" through the UI's pointer
 // input, as fingers on them would. It presses the respawn button when the car is stuck or on its
 // roof, Next on the completion panel, restart on the failure panel, and stops after the last
-// level (or after a level it failed too often).
+// level (or after a level it failed too often). In the Korva level it flies the plane with its
+// on-screen stick, through the gates to the landing arch, and drives the Korva cars to their pad.
 //
 // It lives on an object that survives scene loads ("Autopilot"), so it follows the game from
 // one level to the next, and keeps one record per level played: the level timer at the finish,
@@ -32,6 +33,10 @@ class GameManager;
 namespace track {
 class CentreLine;
 }
+namespace spaceship {
+class AxisControls;
+}
+class Joystick;
 } // namespace sky
 
 namespace sky::app {
@@ -102,6 +107,11 @@ private:
     void hold(Role r, bool want);
     void release_all();
     LevelRecord& record();
+    // The Korva level's plane and cars (autopilot_flight.cpp).
+    bool korva(level::GameManager& gm);
+    void fly_plane(spaceship::AxisControls& plane);
+    void hold_stick(Joystick& stick, Vec2 v);
+    void let_go_of_stick();
 
     std::vector<LevelRecord> records_;
     Ref<level::GameManager> game_; // the level controller the current records belong to
@@ -118,6 +128,7 @@ private:
     double stuck_since_ = -1; // game time the car began to stand or lie on its roof
     double respawned_at_ = -1e9;
     double waiting_since_ = -1; // real time it began to wait outside a level
+    Ref<Joystick> stick_;       // the flight stick it holds, if any
 };
 
 /// The driver's `autopilot` command: its state, and "on" switches it.

@@ -1,5 +1,6 @@
 // Level 45 (Korva) in the shipped gameplay scene, through the driver: how its flights and Korva
-// cars are wired.
+// cars are wired, and the autopilot playing it to the third landing with the plane's stick and
+// the driving buttons only.
 
 #include "app/driver_fixture.h"
 
@@ -48,6 +49,7 @@ protected:
         }
         return done();
     }
+    Json autopilot() { return ok(R"({"cmd":"autopilot"})"); }
 };
 
 } // namespace
@@ -108,4 +110,30 @@ TEST_F(KorvaLevel, ThePlayersCarThePlaneAndBothKorvaCarsAreWiredToTheLevelsOwnOb
     Json arch = pose(level + "/Landing")["position"];
     arch[1] = arch[1].get<float>() + 40; // the opening runs 10 m to 50 m above the arch's foot
     EXPECT_TRUE(on_line_in_the_air(arch));
+}
+
+TEST_F(KorvaLevel, TheAutopilotFliesThreeTimesDrivesBothKorvaCarsAndCompletesTheLevel) {
+    ok(R"({"cmd":"autopilot","on":true})");
+    // The first take-off: knocked off course for a moment with the stick, as a thumb slipping
+    // on it would, it turns back onto the gates' line by itself.
+    ASSERT_TRUE(until([&] { return shown(plane); }, 60)) << "the car never reached the pad";
+    ok(R"({"cmd":"autopilot","on":false})");
+    ok(R"({"cmd":"axis","joystick":"PlaneStick","x":1,"y":0})");
+    step(45);
+    ok(R"({"cmd":"axis","joystick":"PlaneStick","x":0,"y":0})");
+    ASSERT_LT(pose(plane)["velocity"][0].get<float>(), -1) << "the stick did not turn the plane";
+    ok(R"({"cmd":"autopilot","on":true})");
+
+    ASSERT_TRUE(until([&] { return autopilot()["finished"].get<bool>(); }, 600))
+        << autopilot().dump();
+    const Json records = autopilot()["records"];
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["level"], 45);
+    EXPECT_TRUE(records[0]["completed"].get<bool>());
+    EXPECT_EQ(records[0]["attempts"], 1) << "the level was failed and played again";
+    EXPECT_EQ(records[0]["coins"], 10);
+    EXPECT_EQ(lives(), 3) << "a gate or the ground was hit";
+    EXPECT_EQ(landings(), 2) << "both Korva cars were driven";
+    EXPECT_FALSE(shown(level + "/KorvaCar0"));
+    EXPECT_TRUE(shown("UI/LevelCompletePanel"));
 }
