@@ -34,7 +34,7 @@ ObjectBuilder caption(const std::string& name, float y, const std::string& text)
 
 ObjectBuilder flight_ui_root() {
     using menu::rect;
-    ObjectBuilder tuning = rect("Tuning", 1, 1, -24, -140, 300, 120);
+    ObjectBuilder tuning = rect("Tuning", 1, 1, -24, -224, 300, 120);
     tuning.component("Image", shade)
         .child(caption("PitchName", -8, "PITCH"))
         .child(rect("PitchSlider", 0, 1, 90, -14, 140, 28)
