@@ -5,6 +5,7 @@
 #include "gen/mode1_flight_ui.h"
 
 #include "gen/flight/flight.h"
+#include "gen/levels/ship_section.h"
 #include "gen/main_menu_ui.h"
 #include "gen/mode1.h"
 
@@ -56,7 +57,26 @@ ObjectBuilder flight_ui_root() {
     ObjectBuilder plane_canvas = menu::fill("PlaneCanvas");
     plane_canvas.inactive().child(hint);
 
-    return ObjectBuilder("FlightUI").component("Canvas").child(plane_canvas).child(plane_controls);
+    ObjectBuilder boost = rect("Boost", 1, 0, -40, menu::banner_space, 170, 170);
+    boost.component("Image", face)
+        .component("Button", {{"onClick",
+                               {{{"target", levels::ship_path().str()},
+                                 {"component", "ShipController"},
+                                 {"op", "OnClickBoost"}}}}});
+    menu::with_text(boost, "BOOST", 40);
+    ObjectBuilder ship_controls = menu::fill("ShipControls");
+    ship_controls.inactive()
+        .child(stick("Pitch", false))
+        .child(boost)
+        .child(rect("Rotate", 1, 0, -240, menu::banner_space, 200, 30)
+                   .inactive()
+                   .component("Slider", {{"minValue", -1}, {"maxValue", 1}}));
+
+    return ObjectBuilder("FlightUI")
+        .component("Canvas")
+        .child(plane_canvas)
+        .child(plane_controls)
+        .child(ship_controls);
 }
 
 void add_flight(SceneBuilder& scene) {

@@ -1,8 +1,8 @@
 #pragma once
 // The gameplay scene's flight controls: the Korva level's plane stick with its two tuning
-// sliders, and the plane mode's screen. Each group is
-// hidden until its craft takes off; the craft's own set piece shows it (a timeline that plays
-// when the set piece comes up), and what lands or leaves hides it again.
+// sliders, the plane mode's screen, and the spaceship's stick ("Pitch") and boost button. Each
+// group is hidden until its craft takes off; the craft's own set piece shows it (a timeline that
+// plays when the set piece comes up), and what lands or leaves hides it again.
 
 #include "builder/scene_builder.h"
 
@@ -17,6 +17,10 @@ inline const Path roll_slider = "FlightUI/PlaneControls/Tuning/RollSlider";
 inline const Path pitch_text = "FlightUI/PlaneControls/Tuning/PitchValue/Label";
 inline const Path roll_text = "FlightUI/PlaneControls/Tuning/RollValue/Label";
 inline const Path plane_canvas = "FlightUI/PlaneCanvas";
+inline const Path ship_controls = "FlightUI/ShipControls";
+inline const Path ship_stick = "FlightUI/ShipControls/Pitch";
+inline const Path ship_boost = "FlightUI/ShipControls/Boost";
+inline const Path ship_rotate = "FlightUI/ShipControls/Rotate";
 } // namespace flight_ui
 
 /// "FlightUI": a canvas over the driving canvas with the plane's controls and screen, both hidden

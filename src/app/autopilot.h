@@ -6,7 +6,8 @@
 // input, as fingers on them would. It presses the respawn button when the car is stuck or on its
 // roof, Next on the completion panel, restart on the failure panel, and stops after the last
 // level (or after a level it failed too often). In the Korva level it flies the plane with its
-// on-screen stick, through the gates to the landing arch, and drives the Korva cars to their pad.
+// on-screen stick, through the gates to the landing arch, and drives the Korva cars to their pad;
+// where a spaceship takes over, it flies the ship to the victory gate with its stick and boost.
 //
 // It lives on an object that survives scene loads ("Autopilot"), so it follows the game from
 // one level to the next, and keeps one record per level played: the level timer at the finish,
@@ -110,6 +111,7 @@ private:
     // The Korva level's plane and cars (autopilot_flight.cpp).
     bool korva(level::GameManager& gm);
     void fly_plane(spaceship::AxisControls& plane);
+    bool fly_ship();
     void hold_stick(Joystick& stick, Vec2 v);
     void let_go_of_stick();
 

@@ -7,9 +7,11 @@
 #include "level/game_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/reflect.h"
+#include "platform/ui/button.h"
 #include "platform/ui/joystick.h"
 #include "platform/vehicle/car_controller.h"
 #include "spaceship/axis_controls.h"
+#include "spaceship/ship_controller.h"
 #include "track/centre_line.h"
 #include "track/trigger_detector_korva_cars.h"
 #include "track/trigger_detector_plane.h"
@@ -24,8 +26,10 @@ namespace {
 constexpr float aim_ahead = 30;  // metres: a point closer than this along the nose is passed
 constexpr float aim_band = 0.4f; // degrees off the aim that it lets the stick be
 constexpr float full_stick = 8;  // degrees off the aim that take the whole stick
-constexpr float least_stick =
-    0.2f; // the smallest deflection it gives (the stick's dead zone is less)
+// The smallest deflection it gives (the stick's dead zone is less).
+constexpr float least_stick = 0.2f;
+// Degrees off the victory gate that it lets the ship's stick be.
+constexpr float ship_band = 1.0f;
 
 bool live(const GameObject* o) {
     return o && o->active_in_hierarchy();
@@ -59,6 +63,7 @@ float deflection(float degrees) {
 } // namespace
 
 bool Autopilot::korva(level::GameManager& gm) {
+    if (fly_ship()) return true;
     if (!gm.korvaMode) return false;
     // The plane first: a Korva car that launched it stays a few seconds on its pad.
     if (track::TriggerDetectorPlane* td = track::TriggerDetectorPlane::instance.get();
@@ -125,6 +130,43 @@ void Autopilot::fly_plane(spaceship::AxisControls& plane) {
         let_go_of_stick();
     else
         hold_stick(*stick, v);
+}
+
+// The ship, while it is up: boost pressed once, and the stick turning it onto the victory gate,
+// a step at a time while the gate is off its nose.
+bool Autopilot::fly_ship() {
+    spaceship::ShipController* ship = nullptr;
+    for (Component* c : engine().find_components(type_of<spaceship::ShipController>()))
+        if (c->active_and_enabled()) ship = static_cast<spaceship::ShipController*>(c);
+    if (!ship) return false;
+    for (int r = 0; r < role_count; ++r)
+        if (held_[r]) hold(Role(r), false);
+    phase = "ship";
+    Joystick* stick = Joystick::find("Pitch"); // the ship reads the stick by that name
+    GameObject* gate = engine().find_with_tag("VictoryTrigger");
+    if (!stick || !gate) {
+        let_go_of_stick();
+        return true;
+    }
+    if (!ship->boosting) {
+        // The boost button, as a finger would press it.
+        for (Component* c : engine().find_components(type_of<Button>()))
+            if (live(&c->game_object()) && c->game_object().name() == "Boost") {
+                click(c->game_object());
+                break;
+            }
+    }
+    const Transform& tf = ship->transform();
+    const Vec3 to = gate->transform().position() - tf.position();
+    const float turn = turn_to(tf.forward(), to, tf.rotation() * math::right);
+    // Pushed right the ship turns right; it turns by whole steps, so only the side counts.
+    const float x = std::abs(turn) < ship_band ? 0.0f : (turn > 0 ? 1.0f : -1.0f);
+    targetSteer = x;
+    if (x == 0)
+        let_go_of_stick();
+    else
+        hold_stick(*stick, {x, 0});
+    return true;
 }
 
 void Autopilot::hold_stick(Joystick& stick, Vec2 v) {

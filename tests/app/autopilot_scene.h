@@ -3,6 +3,7 @@
 // controls with their five buttons on "UI/DrivingCanvas", and a centre line ("Line") on the
 // levels that get one.
 
+#include "gen/levels/korva.h"
 #include "gen/levels/levels.h"
 #include "level/level_scene.h"
 
@@ -76,6 +77,8 @@ inline nlohmann::json levels_test_scene() {
         spawn["position"] = {l.spawn.x, l.spawn.y, l.spawn.z};
         spawn["rotation"] = {0, l.spawn.yaw, 0};
     }
+    // What the flight levels name of the gameplay scene around them.
+    content::levels::add_outside(scene);
     // The intro ride of level 0 and the skip button's spots end on the first level's deck.
     const content::levels::Pose s = content::levels::level_layout(0).spawn;
     for (nlohmann::json& c : scene_object(scene, "DollyTrackLevel1")["components"])

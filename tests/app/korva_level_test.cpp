@@ -1,9 +1,11 @@
-// Level 45 (Korva) in the shipped gameplay scene, through the driver: how its flights and Korva
-// cars are wired, and the autopilot playing it to the third landing with the plane's stick and
-// the driving buttons only.
+// The flights of the shipped gameplay scene, through the driver: level 45 (Korva), how its plane
+// and Korva cars are wired and the autopilot playing it to the third landing with the plane's
+// stick and the driving buttons only; and level 44, whose spaceship takes over on the finish
+// straight and completes the level at the victory gate.
 
 #include "app/driver_fixture.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -136,4 +138,67 @@ TEST_F(KorvaLevel, TheAutopilotFliesThreeTimesDrivesBothKorvaCarsAndCompletesThe
     EXPECT_EQ(landings(), 2) << "both Korva cars were driven";
     EXPECT_FALSE(shown(level + "/KorvaCar0"));
     EXPECT_TRUE(shown("UI/LevelCompletePanel"));
+}
+
+namespace {
+
+const std::string ship = "Levels/Level44/ShipSection/Ship";
+
+class ShipLevel : public KorvaLevel {
+protected:
+    void SetUp() override {
+        app::Options o = driving("Mode1");
+        o.content_dir = SKYWAY_CONTENT_DIR;
+        boot(o);
+        ok(R"({"cmd":"pref","key":"LevelToLoad","type":"int","set":44})");
+        ok(R"({"cmd":"load","scene":"Mode1"})");
+        step_seconds(0.1);
+        ok(R"({"cmd":"autopilot","on":true})");
+        ok(R"({"cmd":"set","component":"Autopilot","field":"lastLevel","value":44})");
+    }
+    bool completed() { return field("Game", "GameManager", "levelComplete").get<bool>(); }
+};
+
+} // namespace
+
+TEST_F(ShipLevel, TheAutopilotDrivesOverThePadAndFliesTheShipThroughTheVictoryGate) {
+    EXPECT_FALSE(shown(ship)) << "the ship is up before the car reaches its pad";
+    ASSERT_TRUE(until([&] { return shown(ship); }, 240)) << "the car never reached the pad";
+    EXPECT_TRUE(shown("FlightUI/ShipControls"));
+    EXPECT_FALSE(shown("DrivingCanvas")) << "the car is still driven";
+    EXPECT_FALSE(completed());
+    // Knocked 9 degrees off its course with the stick, it is turned back onto the gate.
+    ok(R"({"cmd":"autopilot","on":false})");
+    ok(R"({"cmd":"axis","joystick":"Pitch","x":-1,"y":0})");
+    step(15);
+    ok(R"({"cmd":"axis","joystick":"Pitch","x":0,"y":0})");
+    const Json v = pose(ship)["velocity"];
+    ASSERT_GT(std::atan2(std::abs(v[0].get<float>()), v[2].get<float>()), 0.05f)
+        << "the stick did not turn it";
+    ok(R"({"cmd":"autopilot","on":true})");
+
+    ASSERT_TRUE(until([&] { return autopilot()["finished"].get<bool>(); }, 120))
+        << autopilot().dump();
+    const Json r = autopilot()["records"];
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0]["level"], 44);
+    EXPECT_TRUE(r[0]["completed"].get<bool>());
+    EXPECT_EQ(r[0]["attempts"], 1);
+    EXPECT_EQ(r[0]["respawns"], 0) << "the parked car was put back";
+    EXPECT_TRUE(field(ship, "ShipController", "boosting").get<bool>()) << "boost never pressed";
+    const std::string car = field("Game", "GameManager", "selectedVehicle");
+    EXPECT_TRUE(field(car, "TriggerDetector", "victoryTrigger").get<bool>())
+        << "completed without the ship reaching the victory gate";
+}
+
+TEST_F(ShipLevel, AShipThatTurnsAwayFromTheGateLeavesTheLevelUnfinished) {
+    ASSERT_TRUE(until([&] { return shown(ship); }, 240)) << "the car never reached the pad";
+    ok(R"({"cmd":"autopilot","on":false})");
+    ok(R"({"cmd":"axis","joystick":"Pitch","x":-1,"y":0})");
+    step(60); // 36 degrees off the course
+    ok(R"({"cmd":"axis","joystick":"Pitch","x":0,"y":0})");
+    step_seconds(60);
+    EXPECT_FALSE(completed()) << "the road finished the level, not the ship";
+    const std::string car = field("Game", "GameManager", "selectedVehicle");
+    EXPECT_FALSE(field(car, "TriggerDetector", "victoryTrigger").get<bool>());
 }

@@ -6,8 +6,10 @@
 #include "app/game.h"
 #include "gen/cars/cars.h"
 #include "gen/garage_cars.h"
+#include "gen/levels/korva.h"
 #include "gen/levels/levels.h"
 #include "gen/levels/pieces.h"
+#include "gen/levels/ship_section.h"
 #include "platform/core/engine.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene_file.h"
@@ -261,7 +263,10 @@ protected:
             .component("TagLog")
             .component("TriggerDetector");
         scene.object(car);
-        auto desc = parse_scene(scene.json().dump(), "level.json");
+        // What the flight levels name of the gameplay scene around them.
+        nlohmann::json whole = scene.json();
+        levels::add_outside(whole);
+        auto desc = parse_scene(whole.dump(), "level.json");
         ASSERT_TRUE(desc.ok()) << desc.error().message;
         engine.load_scene(desc.value());
         engine.apply_scene_change();
@@ -310,7 +315,9 @@ protected:
             car->throttleInput = std::clamp(error * 0.2f + 0.3f, 0.0f, 1.0f);
             car->brakeInput = error < -4 ? std::clamp(-error * 0.1f, 0.0f, 1.0f) : 0.0f;
             engine.frame(dt);
-            if (log->saw("LevelComplete")) {
+            // The ship level's road ends where its spaceship takes over (the ship finishes it).
+            if (log->saw("LevelComplete") ||
+                (i == levels::ship_level && log->saw("StealthTriggerLevel7"))) {
                 run.finished = true;
                 run.seconds = t;
                 break;

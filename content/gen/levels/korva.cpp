@@ -10,6 +10,7 @@
 #include "gen/flight/looks.h"
 #include "gen/mode1_flight_ui.h"
 
+#include <algorithm>
 #include <string>
 
 namespace sky::content::levels {
@@ -151,6 +152,58 @@ LevelLayout korva_layout() {
     }
     o.push_back(centre_line());
     return out;
+}
+
+std::vector<std::pair<Path, std::string>> outside_objects() {
+    std::vector<std::pair<Path, std::string>> out;
+    for (const Path& p : nine_driving_buttons())
+        out.emplace_back(p, "");
+    out.insert(out.end(), {{ui::plane_controls, ""},
+                           {ui::plane_stick, "Joystick"},
+                           {ui::pitch_slider, "Slider"},
+                           {ui::roll_slider, "Slider"},
+                           {ui::pitch_text, "Text"},
+                           {ui::roll_text, "Text"},
+                           {ui::plane_canvas, ""},
+                           {ui::ship_controls, ""},
+                           {ui::ship_rotate, "Slider"},
+                           {Path("DrivingCanvas"), ""},
+                           {Path("Main Camera"), ""}});
+    return out;
+}
+
+void add_missing(Json& objects, const std::vector<std::pair<Path, std::string>>& wanted) {
+    for (const auto& [path, component] : wanted) {
+        Json* list = &objects;
+        Json* found = nullptr;
+        const std::string text = path.str();
+        for (size_t from = 0; from <= text.size();) {
+            const size_t slash = std::min(text.find('/', from), text.size());
+            const std::string name = text.substr(from, slash - from);
+            found = nullptr;
+            for (Json& o : *list)
+                if (o.value("name", "") == name) found = &o;
+            if (!found) {
+                list->push_back(ObjectBuilder(name).json());
+                found = &list->back();
+            }
+            if (!found->contains("children")) (*found)["children"] = Json::array();
+            list = &(*found)["children"];
+            from = slash + 1;
+        }
+        if (component.empty() || !found) continue;
+        bool has = false;
+        for (const Json& c : found->value("components", Json::array()))
+            has = has || c.value("type", "") == component;
+        if (!has) (*found)["components"].push_back({{"type", component}});
+    }
+}
+
+void add_outside(Json& scene) {
+    add_missing(scene["objects"], outside_objects());
+    for (const Json& t : scene.value("templates", Json::array()))
+        if (t.value("name", "") == "PlaneExplosion") return;
+    scene["templates"].push_back(explosion_template("PlaneExplosion").json());
 }
 
 } // namespace sky::content::levels

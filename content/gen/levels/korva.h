@@ -5,6 +5,10 @@
 
 #include "gen/levels/levels.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace sky::content::levels {
 
 inline constexpr int korva_level = 45;
@@ -20,5 +24,16 @@ inline constexpr float korva_pad_z = 480; ///< the Korva cars' launch pad, drive
 
 /// Level 45's layout.
 LevelLayout korva_layout();
+
+/// The gameplay scene's objects outside the level objects that the flight levels (44 and 45)
+/// name: the driving screen's pieces, the flight controls, the main camera. A scene holding these
+/// levels without the rest of the gameplay scene (a test's) needs at least these objects, each
+/// with the component named beside it (if any).
+std::vector<std::pair<Path, std::string>> outside_objects();
+/// Adds each of `wanted` that the scene's root objects `objects` lack, with its component.
+void add_missing(Json& objects, const std::vector<std::pair<Path, std::string>>& wanted);
+/// Gives `scene` (a scene file as JSON) what the flight levels need of the gameplay scene around
+/// them that it lacks: the objects above and the explosion template.
+void add_outside(Json& scene);
 
 } // namespace sky::content::levels

@@ -2,6 +2,7 @@
 
 #include "gen/levels/korva.h"
 #include "gen/levels/pieces.h"
+#include "gen/levels/ship_section.h"
 
 #include <algorithm>
 #include <array>
@@ -380,7 +381,8 @@ LevelLayout level_layout(int index) {
     if (std::find(rival_levels.begin(), rival_levels.end(), index) != rival_levels.end())
         add_rival(index, track);
     if (index == 24) add_spaceship_ending(track, marks);
-    LevelLayout out = track.finish();
+    if (index == ship_level) add_ship_section(track, fields);
+    LevelLayout out = track.finish(index != ship_level);
     out.manager_fields.update(fields);
     out.marks = std::move(marks);
     return out;

@@ -563,7 +563,7 @@ void Track::lay(const std::string& recipe) {
     }
 }
 
-LevelLayout Track::finish() {
+LevelLayout Track::finish(bool finish_line) {
     LevelLayout out;
     // The finish straight: "End" sets off the applause and the fireworks, the finish line
     // completes the level, and a wall stops the car after it.
@@ -578,7 +578,8 @@ LevelLayout Track::finish() {
         point(from.offset(d, 0), d < 80 ? line_top_speed : 30);
     coins(from.offset(14, 0), 21, 7);
     volumes_.child(volume("End", "End", from.offset(40, 0), road_width, 6, 4));
-    volumes_.child(volume("Finish", "LevelComplete", from.offset(75, 0), road_width, 6, 3));
+    if (finish_line)
+        volumes_.child(volume("Finish", "LevelComplete", from.offset(75, 0), road_width, 6, 3));
     track_.child(posed("FinishGate", from.offset(75, 0))
                      .child(ObjectBuilder("PostLeft")
                                 .position(-rail_offset - 0.2f, 3, 0)

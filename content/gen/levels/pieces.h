@@ -79,8 +79,9 @@ public:
     const std::vector<Frame>& line() const { return points_; }
 
     /// Ends the track with the finish straight and returns the level's objects, its spawn pose
-    /// and its `LevelManager` fields for the finish fireworks.
-    LevelLayout finish();
+    /// and its `LevelManager` fields for the finish fireworks. Without `finish_line` the straight
+    /// has no "LevelComplete" volume: something else ends the level there.
+    LevelLayout finish(bool finish_line = true);
 
 private:
     void point(const Frame& f, float kmh, bool boost = false, bool airborne = false);
