@@ -2,6 +2,9 @@
 
 #include "platform/core/reflect.h"
 #include "platform/ui/enum_field.h"
+#include "platform/ui/strings.h"
+
+#include <fmt/args.h>
 
 namespace sky {
 
@@ -47,9 +50,19 @@ float Text::align_y() const {
     }
 }
 
+void Text::translate() {
+    if (textId.empty()) return;
+    fmt::dynamic_format_arg_store<fmt::format_context> args;
+    for (const std::string& a : textArgs)
+        args.push_back(a);
+    text = strings::vformat(textId, args);
+}
+
 void Text::declare(TypeBuilder<Text>& t) {
     t.base<Graphic>()
         .field("text", &Text::text)
+        .field("textId", &Text::textId)
+        .field("textArgs", &Text::textArgs)
         .field("fontSize", &Text::fontSize)
         .field("alignment", &Text::alignment);
 }

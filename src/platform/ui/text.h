@@ -4,6 +4,7 @@
 #include "platform/ui/graphic.h"
 
 #include <string>
+#include <vector>
 
 namespace sky {
 
@@ -25,6 +26,10 @@ public:
     Text() { raycastTarget = false; } // labels let pointers through to what they sit on
 
     std::string text;
+    /// The id of the text in the strings table; when set, `text` is taken from the table (in
+    /// the chosen language) as the label wakes, with `textArgs` filling its {}.
+    std::string textId;
+    std::vector<std::string> textArgs;
     float fontSize = 24; ///< line height in canvas units
     TextAlignment alignment = TextAlignment::center;
 
@@ -32,6 +37,10 @@ public:
     float align_x() const;
     /// Vertical place in the rectangle: 0 bottom, 0.5 middle, 1 top.
     float align_y() const;
+
+    /// Takes `text` from the table again, as after a change of language.
+    void translate();
+    void awake() override { translate(); }
 
     static void declare(TypeBuilder<Text>& t);
 };

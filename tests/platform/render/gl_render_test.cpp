@@ -1,11 +1,13 @@
 // The GL renderer draws a known scene offscreen; its pixels are checked, so a broken renderer
 // fails here.
 
+#include "platform/render/gl/font.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/gl/program_cache.h"
 #include "platform/render/gl/shaders.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/static_batches.h"
+#include "platform/ui/strings.h"
 #include "render_fixture.h"
 
 #include <cstring>
@@ -495,3 +497,29 @@ TEST_F(GlRenderTest, ADamagedOrForeignShaderCacheEntryIsCompiledAgainAndRewritte
 }
 
 } // namespace
+
+TEST(FontAtlasTest, EveryLetterThePseudoLanguageWritesHasItsOwnGlyph) {
+    auto atlas = FontAtlas::load(SKYWAY_FONT_DIR_FOR_TESTS);
+    ASSERT_TRUE(atlas.ok()) << atlas.error().message;
+    const FontAtlas& f = *atlas.value();
+    auto uv_of = [&](std::string_view glyph, bool bold) {
+        const auto quads = f.layout(glyph, {0, 0, 100, 100}, 40, 0, 0, bold);
+        return quads.empty() ? Vec4{} : quads.front().uv;
+    };
+    const std::string letters =
+        strings::pseudo("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    for (bool bold : {false, true}) {
+        const Vec4 unknown = uv_of("?", bold);
+        for (uint32_t cp : decode_utf8(letters)) {
+            if (cp < 0x80) continue; // the brackets and padding
+            std::string one;
+            if (cp < 0x800) {
+                one = {char(0xC0 | (cp >> 6)), char(0x80 | (cp & 0x3F))};
+            } else {
+                one = {char(0xE0 | (cp >> 12)), char(0x80 | ((cp >> 6) & 0x3F)),
+                       char(0x80 | (cp & 0x3F))};
+            }
+            EXPECT_NE(uv_of(one, bold), unknown) << "U+" << std::hex << cp << " shows as '?'";
+        }
+    }
+}

@@ -8,14 +8,18 @@
 namespace sky {
 
 namespace {
-// Printable ASCII and Latin-1.
-constexpr int first_a = 32, count_a = 95, first_b = 160, count_b = 96;
+// Printable ASCII, Latin-1 and Latin Extended-A, and the few other accented letters the
+// pseudo-language writes (so that a translated or pseudo text never shows as '?').
+constexpr int first_a = 32, count_a = 95, first_b = 160, count_b = 96 + 128;
+constexpr int extra[] = {0x180, 0x181,  0x191,  0x192,  0x1A4,  0x1A5,  0x24A,
+                         0x24B, 0x1E3E, 0x1E3F, 0x1E7C, 0x1E7D, 0x1E8A, 0x1E8B};
+constexpr int count_c = static_cast<int>(std::size(extra));
 } // namespace
 
 struct FontAtlas::Impl {
     std::vector<unsigned char> ttf[2];
     stbtt_fontinfo info[2];
-    stbtt_packedchar chars[2][count_a + count_b];
+    stbtt_packedchar chars[2][count_a + count_b + count_c];
     float ascent[2], descent[2], line_gap[2];
 };
 
@@ -70,7 +74,7 @@ Result<std::unique_ptr<FontAtlas>> FontAtlas::load(const std::filesystem::path& 
     stbtt_PackSetOversampling(&pc, 2, 1);
     bool ok = true;
     for (int i = 0; i < 2; ++i) {
-        stbtt_pack_range ranges[2] = {};
+        stbtt_pack_range ranges[3] = {};
         ranges[0].font_size = pack_size;
         ranges[0].first_unicode_codepoint_in_range = first_a;
         ranges[0].num_chars = count_a;
@@ -79,7 +83,11 @@ Result<std::unique_ptr<FontAtlas>> FontAtlas::load(const std::filesystem::path& 
         ranges[1].first_unicode_codepoint_in_range = first_b;
         ranges[1].num_chars = count_b;
         ranges[1].chardata_for_range = im.chars[i] + count_a;
-        ok = stbtt_PackFontRanges(&pc, im.ttf[i].data(), 0, ranges, 2) && ok;
+        ranges[2].font_size = pack_size;
+        ranges[2].array_of_unicode_codepoints = const_cast<int*>(extra);
+        ranges[2].num_chars = count_c;
+        ranges[2].chardata_for_range = im.chars[i] + count_a + count_b;
+        ok = stbtt_PackFontRanges(&pc, im.ttf[i].data(), 0, ranges, 3) && ok;
     }
     stbtt_PackEnd(&pc);
     if (!ok) return Error{"the font atlas is too small for the glyphs"};
@@ -92,6 +100,8 @@ namespace {
 int glyph_index(uint32_t cp) {
     if (cp >= first_a && cp < first_a + count_a) return static_cast<int>(cp - first_a);
     if (cp >= first_b && cp < first_b + count_b) return count_a + static_cast<int>(cp - first_b);
+    for (int k = 0; k < count_c; ++k)
+        if (static_cast<uint32_t>(extra[k]) == cp) return count_a + count_b + k;
     return '?' - first_a;
 }
 } // namespace
