@@ -26,6 +26,7 @@
 #include "platform/sound/sound_types.h"
 #include "platform/telemetry/client.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/strings.h"
 #include "platform/ui/ui_types.h"
 #include "platform/vehicle/vehicle_types.h"
 #include "records/records_types.h"
@@ -180,6 +181,12 @@ Status Game::boot() {
     apply_log_level(options_);
 
     if (Status saved = setup_store(options_); !saved.ok()) return saved;
+    // The texts' language, from the data folder's lang/ when it is not built in; a language
+    // that cannot be read leaves the game in English, with one line in the log.
+    if (Status lang =
+            strings::set_language(options_.language, prefs::current().file().parent_path());
+        !lang.ok())
+        log::warn("{}", lang.error().message);
     device::Settings ds;
     ds.memory_mb = options_.device_memory_mb;
     ds.offline = options_.offline;

@@ -43,6 +43,9 @@ ParsedOptions parse_options(int argc, const char* const* argv) {
     cli.add_option("--content", content, "Folder of the generated scene files");
     cli.add_option("--log-level", o.log_level, "debug, info, warn or error")
         ->check(CLI::IsMember({"debug", "info", "warn", "error"}));
+    cli.add_option("--language", o.language,
+                   "Language of the game's texts: en, pseudo (accented, padded, bracketed), or "
+                   "CODE for <data>/lang/CODE.json");
     std::string settings_file;
     cli.add_option("--settings", settings_file,
                    "Settings file (JSON): ad network ids, test mode, analytics behaviour");

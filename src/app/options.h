@@ -24,6 +24,7 @@ struct Options {
     std::optional<std::filesystem::path> screenshot;
     std::filesystem::path content_dir;
     std::string log_level = "info";
+    std::string language = "en"; ///< "en", "pseudo", or a file <data>/lang/<code>.json
     std::optional<std::filesystem::path> settings_file; ///< ad network ids, test mode, analytics
     std::optional<std::filesystem::path> write_icon;    ///< write the desktop icon there and exit
 };

@@ -6,6 +6,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect.h"
+#include "platform/ui/strings.h"
 #include "platform/ui/text.h"
 
 namespace sky::app {
@@ -23,8 +24,7 @@ void SaveNotice::update() {
         const std::string problem = prefs::current().save_problem();
         if (problem.empty()) return;
         shown = true;
-        message = "Progress cannot be saved: " + problem +
-                  ".\nPlay on: your progress is kept until the game closes.";
+        message = strings::format("notice.save_problem", problem);
         if (Text* t = label.get()) t->text = message;
         if (GameObject* p = panel.get()) p->set_active(true);
         left_ = showSeconds;

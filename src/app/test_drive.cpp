@@ -5,6 +5,7 @@
 #include "platform/input/bindings.h"
 #include "platform/input/input.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/ui/strings.h"
 #include "platform/ui/text.h"
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/vehicle_registry.h"
@@ -39,7 +40,7 @@ void TestDrive::update() {
     if (Text* t = speedText.get()) {
         const CarController* car = VehicleRegistry::player();
         const float kmh = car ? car->speed : 0;
-        t->text = std::to_string(std::isfinite(kmh) ? static_cast<long>(kmh) : 0L) + " km/h";
+        t->text = strings::format("track.speed", std::isfinite(kmh) ? static_cast<long>(kmh) : 0L);
     }
     if (Text* t = coinsText.get()) {
         const track::TriggerDetector* d = track::TriggerDetector::instance.get();

@@ -3,6 +3,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/reflect.h"
+#include "platform/ui/strings.h"
 #include "platform/ui/text.h"
 #include "records/best_times.h"
 
@@ -15,7 +16,7 @@ void BestTimeLabel::start() {
         return;
     }
     const std::optional<BestTime> best = best_time(level);
-    text->text = best ? "BEST " + format_time(best->time) : std::string();
+    text->text = best ? strings::format("levels.best", format_time(best->time)) : std::string();
 }
 
 void BestTimeLabel::declare(TypeBuilder<BestTimeLabel>& t) {

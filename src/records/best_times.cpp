@@ -1,6 +1,7 @@
 #include "records/best_times.h"
 
 #include "platform/prefs/store.h"
+#include "platform/ui/strings.h"
 
 #include <cmath>
 #include <fmt/format.h>
@@ -46,15 +47,15 @@ std::string format_time(float seconds) {
 
 std::string completion_text(const BestUpdate& u, float seconds) {
     if (u.new_best && u.previous) {
-        return fmt::format("NEW BEST {}  -{:.2f} s", format_time(seconds),
-                           u.previous->time - seconds);
+        return strings::format("records.new_best_by", format_time(seconds),
+                               u.previous->time - seconds);
     }
-    if (u.new_best) return fmt::format("NEW BEST {}", format_time(seconds));
+    if (u.new_best) return strings::format("records.new_best", format_time(seconds));
     if (u.previous && !(seconds > 0 && std::isfinite(seconds)))
-        return fmt::format("BEST {}", format_time(u.previous->time)); // nothing was timed
+        return strings::format("records.best", format_time(u.previous->time)); // nothing timed
     if (u.previous) {
-        return fmt::format("BEST {}  +{:.2f} s", format_time(u.previous->time),
-                           seconds - u.previous->time);
+        return strings::format("records.best_by", format_time(u.previous->time),
+                               seconds - u.previous->time);
     }
     return {};
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect.h"
+#include "platform/ui/strings.h"
 #include "platform/ui/text.h"
 #include "settings/controls.h"
 #include "settings/settings_menu.h"
@@ -214,7 +215,8 @@ void SettingsManager::update() {
         framesPerSecond = static_cast<float>(fps_frames_ / fps_time_);
         fps_time_ = 0;
         fps_frames_ = 0;
-        if (Text* t = fpsLabel.get()) t->text = fmt::format("{:.0f} FPS", framesPerSecond);
+        if (Text* t = fpsLabel.get())
+            t->text = strings::format("settings.fps", fmt::format("{:.0f}", framesPerSecond));
     }
 }
 
@@ -251,7 +253,7 @@ SettingsManager& SettingsManager::create(Engine& engine) {
     Text& label = text.add_component<Text>();
     label.fontSize = 16;
     label.color = {0.95f, 0.97f, 1, 1};
-    label.text = "-- FPS";
+    label.text = strings::format("settings.fps", "--");
     m.fpsPanel = &canvas;
     m.fpsLabel = &label;
 

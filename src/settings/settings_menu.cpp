@@ -5,6 +5,7 @@
 #include "platform/input/bindings.h"
 #include "platform/input/input.h"
 #include "platform/ui/image.h"
+#include "platform/ui/strings.h"
 #include "platform/ui/text.h"
 #include "settings/settings_manager.h"
 
@@ -53,6 +54,11 @@ std::string key_label(Key k) {
     }
 }
 
+std::string action_label(Action a) {
+    // The controls page's names of the actions, from the strings table by the action's name.
+    return strings::tr("controls." + std::string(action_info(a).name));
+}
+
 void SettingsMenu::declare(TypeBuilder<SettingsMenu>& t) {
     t.field("pages", &SettingsMenu::pages)
         .field("tabs", &SettingsMenu::tabs)
@@ -83,7 +89,7 @@ SettingsManager* manager() {
 } // namespace
 
 std::string SettingsMenu::default_hint() const {
-    return "Click a slot, then press the new key. A key in use elsewhere swaps places.";
+    return strings::tr("controls.hint");
 }
 
 void SettingsMenu::on_enable() {
@@ -143,11 +149,11 @@ void SettingsMenu::Listen(int index) {
         if (listening < 0) {
             h->text = default_hint();
         } else {
-            const ActionInfo& info = action_info(static_cast<Action>(index / binding_slots));
+            const std::string& label = action_label(static_cast<Action>(index / binding_slots));
             h->text =
-                index % binding_slots == pad_slot
-                    ? fmt::format("Press a gamepad button for {}", info.label)
-                    : fmt::format("Press a key for {} (F11 stays the fullscreen key)", info.label);
+                strings::format(index % binding_slots == pad_slot ? "controls.press_button_for"
+                                                                  : "controls.press_key_for",
+                                label);
         }
     }
     refresh();
@@ -156,7 +162,7 @@ void SettingsMenu::Listen(int index) {
 void SettingsMenu::ResetControls() {
     listening = -1;
     if (SettingsManager* m = manager()) m->ResetControls();
-    if (Text* h = hint.get()) h->text = "Every control is back to the game's own keys.";
+    if (Text* h = hint.get()) h->text = strings::tr("controls.reset_done");
     refresh();
 }
 
@@ -171,10 +177,10 @@ void SettingsMenu::take(Key k) {
     listening = -1;
     if (Text* h = hint.get()) {
         if (other && other->first != a)
-            h->text = fmt::format("{} moved here from {}, which takes {}", key_label(k),
-                                  action_info(other->first).label, key_label(before));
+            h->text = strings::format("controls.swapped", key_label(k), action_label(other->first),
+                                      key_label(before));
         else
-            h->text = fmt::format("{}: {}", action_info(a).label, key_label(k));
+            h->text = strings::format("controls.bound", action_label(a), key_label(k));
     }
 }
 
@@ -195,10 +201,21 @@ void SettingsMenu::update() {
 
 void SettingsMenu::refresh() {
     if (const SettingsManager* m = SettingsManager::instance.get()) {
-        auto on_off = [](bool b) { return std::string(b ? "On" : "Off"); };
-        const std::string values[] = {
-            on_off(m->fullscreen), window_size_label(m->windowSize),       on_off(m->vsync),
-            on_off(m->fpsCounter), std::string(quality_label(m->quality)), on_off(m->ghosts)};
+        auto on_off = [](bool b) { return strings::tr(b ? "settings.on" : "settings.off"); };
+        static constexpr const char* qualities[] = {
+            "settings.quality.automatic", "settings.quality.low", "settings.quality.medium",
+            "settings.quality.high"};
+        const std::string quality =
+            m->quality >= 0 && m->quality < static_cast<int>(std::size(qualities))
+                ? strings::tr(qualities[m->quality])
+                : std::string(quality_label(m->quality));
+        const std::string size =
+            m->windowSize >= 0 && m->windowSize < static_cast<int>(window_sizes.size())
+                ? strings::format("settings.window_size_value", window_sizes[m->windowSize].width,
+                                  window_sizes[m->windowSize].height)
+                : window_size_label(m->windowSize);
+        const std::string values[] = {on_off(m->fullscreen), size,    on_off(m->vsync),
+                                      on_off(m->fpsCounter), quality, on_off(m->ghosts)};
         for (size_t i = 0; i < displayValues.size() && i < std::size(values); ++i)
             if (Text* t = displayValues[i].get()) t->text = values[i];
     }
@@ -209,9 +226,11 @@ void SettingsMenu::refresh() {
         const int index = static_cast<int>(i);
         if (index >= action_count * binding_slots) break;
         const bool waiting = index == listening;
-        t->text = waiting ? (index % binding_slots == pad_slot ? "Press a button" : "Press a key")
-                          : key_label(b.key(static_cast<Action>(index / binding_slots),
-                                            index % binding_slots));
+        t->text = waiting
+                      ? strings::tr(index % binding_slots == pad_slot ? "controls.waiting_button"
+                                                                      : "controls.waiting_key")
+                      : key_label(b.key(static_cast<Action>(index / binding_slots),
+                                        index % binding_slots));
         // The waiting slot lights up as the chosen tab does.
         if (auto* face = t->game_object().get_component<ui::Image>())
             face->color = waiting ? selectedTabColor : tabColor;

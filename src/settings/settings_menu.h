@@ -8,6 +8,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/input/bindings.h"
 #include "platform/input/keys.h"
 
 #include <string>
@@ -25,6 +26,8 @@ namespace sky::settings {
 
 /// What the controls page calls a key: "W", "Up", "Caps Lock", "Pad B"; "-" for none.
 std::string key_label(Key k);
+/// What the controls page calls action `a`, in the chosen language.
+std::string action_label(Action a);
 
 class SettingsMenu : public Component {
     SKY_COMPONENT(SettingsMenu)
