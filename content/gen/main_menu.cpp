@@ -27,7 +27,7 @@ namespace {
 
 const char* const more_games_link = "https://www.example.com/skyway-stunts/more-games";
 
-ObjectBuilder bottom_bar(const std::string& hint) {
+ObjectBuilder bottom_bar(const Label& hint) {
     ObjectBuilder bar = bottom_strip("BottomBar");
     paint(bar, color::bar);
     if (!hint.empty())
@@ -44,20 +44,21 @@ ObjectBuilder main_panel() {
         {{"anchorMin", {0, 0}}, {"anchorMax", {0, 1}}, {"pivot", {0, 0.5}}, {"size", {500, 0}}});
     paint(side, "#0b1220c8");
     panel.child(side)
-        .child(text_box("Logo", 0, 1, 46, -48, 460, 92, "SKYWAY", type::logo, color::text, "left"))
-        .child(text_box("Logo2", 0, 1, 50, -132, 460, 64, "STUNTS", 58, color::primary, "left"))
-        .child(text_box("Tagline", 0, 1, 52, -200, 440, 30, "Ramps, loops and tracks in the sky",
-                        type::body, color::muted, "left"))
-        .child(button("Play", 0, 1, 48, -236, 400, 80, "PLAY", color::primary,
-                      on_manager("_PlayBtn"), type::title))
-        .child(button("Settings", 0, 1, 48, -328, 400, 54, "SETTINGS", color::secondary,
-                      on_manager("_SettingsBtn")))
-        .child(button("MoreGames", 0, 1, 48, -392, 400, 54, "MORE GAMES", color::secondary,
-                      on_manager("MoreGames", more_games_link)))
-        .child(button("Exit", 0, 1, 48, -456, 400, 54, "EXIT", color::secondary,
-                      on_manager("ExitPanel")))
+        .child(text_box("Logo", 0, 1, 46, -48, 460, 92, "common.logo", type::logo, color::text,
+                        "left"))
         .child(
-            bottom_bar("Every level you clear pays coins: spend them on new cars in the garage"));
+            text_box("Logo2", 0, 1, 50, -132, 460, 64, "common.logo2", 58, color::primary, "left"))
+        .child(text_box("Tagline", 0, 1, 52, -200, 440, 30, "menu.tagline", type::body,
+                        color::muted, "left"))
+        .child(button("Play", 0, 1, 48, -236, 400, 80, "menu.play", color::primary,
+                      on_manager("_PlayBtn"), type::title))
+        .child(button("Settings", 0, 1, 48, -328, 400, 54, "menu.settings", color::secondary,
+                      on_manager("_SettingsBtn")))
+        .child(button("MoreGames", 0, 1, 48, -392, 400, 54, "menu.more_games", color::secondary,
+                      on_manager("MoreGames", more_games_link)))
+        .child(button("Exit", 0, 1, 48, -456, 400, 54, "menu.exit", color::secondary,
+                      on_manager("ExitPanel")))
+        .child(bottom_bar("menu.hint"));
     return panel;
 }
 
@@ -66,10 +67,10 @@ ObjectBuilder settings_panel() {
     paint(panel, color::backdrop).inactive();
     ObjectBuilder card = rect("Card", 0.5f, 0.5f, 0, middle, 660, 260);
     paint(card, color::card)
-        .child(text_box("SoundTitle", 0, 1, 40, -36, 300, 40, "SOUND", type::heading, color::text,
-                        "left"))
-        .child(text_box("SoundHint", 0, 1, 40, -80, 580, 30, "The menu's music and effects",
-                        type::small, color::muted, "left"))
+        .child(text_box("SoundTitle", 0, 1, 40, -36, 300, 40, "settings.sound", type::heading,
+                        color::text, "left"))
+        .child(text_box("SoundHint", 0, 1, 40, -80, 580, 30, "settings.sound_hint", type::small,
+                        color::muted, "left"))
         .child(rect("Sound", 0, 1, 40, -146, 580, 40)
                    .component("Slider", {{"minValue", 0},
                                          {"maxValue", 1},
@@ -77,11 +78,11 @@ ObjectBuilder settings_panel() {
                                          {"backgroundColor", color::track},
                                          {"fillColor", color::primary},
                                          {"handleColor", color::text}}))
-        .child(text_box("Quiet", 0, 1, 40, -200, 200, 30, "OFF", type::small, color::muted, "left"))
-        .child(
-            text_box("Loud", 1, 1, -40, -200, 200, 30, "FULL", type::small, color::muted, "right"));
-    return panel
-        .child(top_bar("SETTINGS", "Sound, display and controls", on_manager("_BackBtn", 1)))
+        .child(text_box("Quiet", 0, 1, 40, -200, 200, 30, "settings.sound_off", type::small,
+                        color::muted, "left"))
+        .child(text_box("Loud", 1, 1, -40, -200, 200, 30, "settings.sound_full", type::small,
+                        color::muted, "right"));
+    return panel.child(top_bar("settings.title", "settings.subtitle", on_manager("_BackBtn", 1)))
         .child(card)
         .child(settings_tabs())
         .child(bottom_bar(""));
@@ -92,34 +93,57 @@ ObjectBuilder exit_panel() {
     paint(panel, color::dim).inactive();
     ObjectBuilder card = rect("Card", 0.5f, 0.5f, 0, 0, 600, 290);
     paint(card, color::card)
-        .child(text_box("Title", 0.5f, 1, 0, -40, 540, 50, "LEAVING ALREADY?", type::heading))
-        .child(text_box("Body", 0.5f, 1, 0, -100, 540, 40, "Your progress is kept on this device.",
-                        type::body, color::muted))
-        .child(button("No", 0.5f, 0, -135, 32, 240, 68, "STAY", color::primary,
+        .child(text_box("Title", 0.5f, 1, 0, -40, 540, 50, "exit.title", type::heading))
+        .child(text_box("Body", 0.5f, 1, 0, -100, 540, 40, "exit.body", type::body, color::muted))
+        .child(button("No", 0.5f, 0, -135, 32, 240, 68, "exit.stay", color::primary,
                       on_manager("ExitNoButton")))
-        .child(button("Yes", 0.5f, 0, 135, 32, 240, 68, "QUIT", color::danger,
+        .child(button("Yes", 0.5f, 0, 135, 32, 240, 68, "exit.quit", color::danger,
                       on_manager("ExitYesBtn")));
     return panel.child(card);
 }
 
 struct Mode {
-    const char* name;
-    const char* levels;
+    const char* name; ///< the card's object
+    const char* title;
+    const char* initial;
+    Label levels;
     std::string colour;
     const char* op;    ///< the card's operation
     const char* lock;  ///< the lock cover's name, or null for an open mode
-    const char* needs; ///< what opens it
+    const char* needs; ///< the level that opens it
     const char* message;
 };
 
 const Mode modes[] = {
-    {"CLASSIC", "LEVELS 1 - 15", color::classic, "ClassicModeLevels", nullptr, "", ""},
-    {"CHALLENGING", "LEVELS 16 - 25", color::challenging, "ChallengingModeLevels", "LockedModeBtn",
-     "CLEAR LEVEL 10", "Clear Classic level 10 to open Challenging"},
-    {"SCI-FI", "LEVELS 26 - 45", color::scifi, "SifiModeLevels", "LockedBtnSciFi", "CLEAR LEVEL 20",
-     "Clear level 20, the fifth Challenging level, to open Sci-Fi"},
-    {"KORVA", "FREE DRIVE", color::korva, "KorvaMode", "LockedBtnKorva", "CLEAR LEVEL 30",
-     "Clear level 30, the fifth Sci-Fi level, to open Korva free drive"},
+    {"CLASSIC",
+     "modes.classic",
+     "modes.classic.initial",
+     {"levels.range", {"1", "15"}},
+     color::classic,
+     "ClassicModeLevels",
+     nullptr,
+     "",
+     ""},
+    {"CHALLENGING",
+     "modes.challenging",
+     "modes.challenging.initial",
+     {"levels.range", {"16", "25"}},
+     color::challenging,
+     "ChallengingModeLevels",
+     "LockedModeBtn",
+     "10",
+     "modes.challenging.locked"},
+    {"SCI-FI",
+     "modes.scifi",
+     "modes.scifi.initial",
+     {"levels.range", {"26", "45"}},
+     color::scifi,
+     "SifiModeLevels",
+     "LockedBtnSciFi",
+     "20",
+     "modes.scifi.locked"},
+    {"KORVA", "modes.korva", "modes.korva.initial", "modes.korva.levels", color::korva, "KorvaMode",
+     "LockedBtnKorva", "30", "modes.korva.locked"},
 };
 
 const Path mode_panel = canvas / "ModeSelection";
@@ -133,12 +157,12 @@ ObjectBuilder mode_card(const Mode& m, float x) {
                    .component(
                        "Image",
                        {{"sprite", "circle"}, {"color", "#ffffff30"}, {"raycastTarget", false}}))
-        .child(text_box("Initial", 0.5f, 0.5f, 0, 0, 140, 140, std::string(1, m.name[0]), 88));
+        .child(text_box("Initial", 0.5f, 0.5f, 0, 0, 140, 140, m.initial, 88));
     card.child(art)
-        .child(text_box("Name", 0.5f, 1, 0, -204, 250, 44, m.name, type::heading))
+        .child(text_box("Name", 0.5f, 1, 0, -204, 250, 44, m.title, type::heading))
         .child(text_box("Levels", 0.5f, 1, 0, -248, 250, 30, m.levels, type::small, color::muted));
     ObjectBuilder go = rect("Go", 0.5f, 0, 0, 16, 220, 48);
-    with_text(paint(go, m.colour, false), "SELECT", type::body);
+    with_text(paint(go, m.colour, false), "modes.select", type::body);
     card.child(go);
     if (m.lock) {
         ObjectBuilder cover = fill(m.lock);
@@ -151,7 +175,8 @@ ObjectBuilder mode_card(const Mode& m, float x) {
                            return f;
                        }())
             .child(padlock("Lock", 0.5f, 0.5f, 0, 30, 84))
-            .child(text_box("Needs", 0.5f, 0.5f, 0, -60, 250, 34, m.needs, type::body));
+            .child(text_box("Needs", 0.5f, 0.5f, 0, -60, 250, 34, Label("modes.needs", {m.needs}),
+                            type::body));
         card.child(cover);
     }
     return card;
@@ -160,8 +185,7 @@ ObjectBuilder mode_card(const Mode& m, float x) {
 ObjectBuilder mode_selection() {
     ObjectBuilder panel = fill("ModeSelection");
     paint(panel, "#0b1220e0").inactive();
-    panel.child(
-        top_bar("SELECT MODE", "Clear levels to open the next mode", on_manager("_BackBtn", 4)));
+    panel.child(top_bar("modes.title", "modes.subtitle", on_manager("_BackBtn", 4)));
     float x = -438;
     for (const Mode& m : modes) {
         panel.child(mode_card(m, x));
@@ -210,7 +234,7 @@ ObjectBuilder ad_loading_panel() {
     ObjectBuilder p = fill("AdLoadingPanel");
     paint(p, "#05080fa0")
         .inactive()
-        .child(text_box("Label", 0.5f, 1, 0, -40, 600, 30, "ADVERTISEMENT", type::small,
+        .child(text_box("Label", 0.5f, 1, 0, -40, 600, 30, "common.advertisement", type::small,
                         color::muted));
     return p;
 }
@@ -235,11 +259,12 @@ ObjectBuilder loading_panel() {
                           {"interpolation", "smooth"},
                           {"keys", {{0, 0.02, 1, 1}, {1.6, 1, 1, 1}, {1.7, 1, 1, 1}}}}}}}}}});
     paint(p, "#0b1220")
-        .child(text_box("Logo", 0.5f, 1, 0, -84, 900, 140, "SKYWAY", palette::title_size))
-        .child(text_box("Logo2", 0.5f, 1, 0, -236, 500, 60, "STUNTS", palette::heading_size,
+        .child(text_box("Logo", 0.5f, 1, 0, -84, 900, 140, "common.logo", palette::title_size))
+        .child(text_box("Logo2", 0.5f, 1, 0, -236, 500, 60, "common.logo2", palette::heading_size,
                         color::primary))
         .child(bar.child(filled))
-        .child(text_box("Text", 0.5f, 0, 0, 72, 400, 30, "LOADING", type::small, color::muted));
+        .child(
+            text_box("Text", 0.5f, 0, 0, 72, 400, 30, "common.loading", type::small, color::muted));
     return p;
 }
 

@@ -35,10 +35,10 @@ struct LevelList {
     int count;          ///< entries
     int back_route;     ///< `_BackBtn` route to the mode selection
 };
-inline const LevelList classic{"ClassicModeLevels", "CLASSIC", color::classic, 0, 15, 6};
+inline const LevelList classic{"ClassicModeLevels", "modes.classic", color::classic, 0, 15, 6};
 inline const LevelList challenging{
-    "ChallengingModeLevels", "CHALLENGING", color::challenging, 15, 10, 7};
-inline const LevelList scifi{"SiFiModeLevels", "SCI-FI", color::scifi, 25, 20, 8};
+    "ChallengingModeLevels", "modes.challenging", color::challenging, 15, 10, 7};
+inline const LevelList scifi{"SiFiModeLevels", "modes.scifi", color::scifi, 25, 20, 8};
 
 /// The path of level list `l`'s entries' parent.
 Path entries_parent(const LevelList& l);

@@ -164,18 +164,17 @@ ObjectBuilder garage_panel() {
     ObjectBuilder panel = fill("GaragePanel");
     panel.inactive();
 
-    ObjectBuilder top =
-        top_bar("GARAGE", "Pick the car for your next run", on_manager("_BackBtn", 0));
+    ObjectBuilder top = top_bar("garage.title", "garage.subtitle", on_manager("_BackBtn", 0));
     panel.child(top);
 
     ObjectBuilder stats = rect("Stats", 0, 0, 24, banner_space + footer_height + 14, 420, 238);
     paint(stats, color::card)
-        .child(text_box("Heading", 0, 1, 22, -14, 376, 34, "PERFORMANCE", type::body, color::text,
-                        "left"))
-        .child(stat_row("TopSpeed", "TOP SPEED", 300, -48))
-        .child(stat_row("Handling", "HANDLING", 40, -94))
-        .child(stat_row("Acceleration", "ACCELERATION", 100, -140))
-        .child(stat_row("Nitro", "NITRO", 30, -186));
+        .child(text_box("Heading", 0, 1, 22, -14, 376, 34, "garage.performance", type::body,
+                        color::text, "left"))
+        .child(stat_row("TopSpeed", "garage.top_speed", 300, -48))
+        .child(stat_row("Handling", "garage.handling", 40, -94))
+        .child(stat_row("Acceleration", "garage.acceleration", 100, -140))
+        .child(stat_row("Nitro", "garage.nitro", 30, -186));
     panel.child(stats);
 
     panel
@@ -204,14 +203,14 @@ ObjectBuilder garage_panel() {
                                        {"fontSize", type::heading},
                                        {"color", color::gold},
                                        {"alignment", "left"}}))
-        .child(text_box("Hint", 0.5f, 0.5f, -60, 0, 360, 30, "Drag to look around the car",
-                        type::small, color::muted))
-        .child(button("TryNow", 1, 0, -284, 8, 250, 64, "TRY WITH AD", color::ad,
+        .child(
+            text_box("Hint", 0.5f, 0.5f, -60, 0, 360, 30, "garage.hint", type::small, color::muted))
+        .child(button("TryNow", 1, 0, -284, 8, 250, 64, "garage.try", color::ad,
                       on_manager("TryNowButton"), type::body)
                    .inactive())
-        .child(button("Buy", 1, 0, -24, 8, 240, 64, "BUY", color::good, on_manager("BuyCar"))
+        .child(button("Buy", 1, 0, -24, 8, 240, 64, "garage.buy", color::good, on_manager("BuyCar"))
                    .inactive())
-        .child(button("Play", 1, 0, -24, 8, 240, 64, "PLAY", color::primary,
+        .child(button("Play", 1, 0, -24, 8, 240, 64, "garage.play", color::primary,
                       on_manager("_ModeSelectionBtn")));
     panel.child(bottom);
     return panel;
@@ -223,11 +222,10 @@ ObjectBuilder not_enough_coins_panel() {
     ObjectBuilder card = rect("Card", 0.5f, 0.5f, 0, 0, 620, 320);
     paint(card, color::card)
         .child(coin_icon("Coin", 0.5f, 1, 0, -28, 64))
-        .child(text_box("Title", 0.5f, 1, 0, -104, 560, 50, "NOT ENOUGH COINS", type::heading))
-        .child(text_box("Body", 0.5f, 1, 0, -160, 560, 60,
-                        "Clear levels to earn coins, or try the car with an ad.", type::body,
+        .child(text_box("Title", 0.5f, 1, 0, -104, 560, 50, "garage.no_coins.title", type::heading))
+        .child(text_box("Body", 0.5f, 1, 0, -160, 560, 60, "garage.no_coins.body", type::body,
                         color::muted))
-        .child(button("Ok", 0.5f, 0, 0, 26, 220, 64, "OK", color::primary,
+        .child(button("Ok", 0.5f, 0, 0, 26, 220, 64, "garage.no_coins.ok", color::primary,
                       on_manager("_OkBtnNotEnoughCoinsPanel")));
     return panel.child(card);
 }

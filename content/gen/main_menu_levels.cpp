@@ -109,12 +109,13 @@ ObjectBuilder level_entry(const LevelList& l, int k) {
     ObjectBuilder number = rect("Number", 0, 0.5f, 0, 14, card_w, 100);
     with_text(number, n, 76);
 
-    ObjectBuilder watch_ad = button("WatchAd", 0, 0, 0, 0, card_w, strip_h, "WATCH AD", color::ad,
-                                    on_manager("RewardedAdLevelUnlock", level), type::small);
+    ObjectBuilder watch_ad =
+        button("WatchAd", 0, 0, 0, 0, card_w, strip_h, "levels.watch_ad", color::ad,
+               on_manager("RewardedAdLevelUnlock", level), type::small);
     watch_ad.active(!playable);
 
     ObjectBuilder cleared_bar = strip_at_bottom("ClearedBar", card_w);
-    with_text(paint(cleared_bar, color::good, false).inactive(), "CLEARED", type::small);
+    with_text(paint(cleared_bar, color::good, false).inactive(), "levels.cleared", type::small);
 
     // Over the number badge (all of a Classic or Challenging card). Its label is its own, over the
     // ribbon, so that it dims while the card is held down; raised a little so that the label sits
@@ -122,11 +123,12 @@ ObjectBuilder level_entry(const LevelList& l, int k) {
     Json tap_fields = button_tints();
     tap_fields["onClick"] = Json::array({on_manager("_Mode01Levels", level)});
     ObjectBuilder tap = rect("Tap", 0, 0, 0, tap_raise, card_w, card_h - tap_raise);
-    with_text(tap.active(playable).component("Button", tap_fields), "PLAY", type::body, color::text,
-              "bottom");
+    with_text(tap.active(playable).component("Button", tap_fields), "levels.play", type::body,
+              color::text, "bottom");
 
     ObjectBuilder face = fill("Face");
-    face.child(text_box("Caption", 0, 1, 0, -12, card_w, 30, "LEVEL", type::small, color::muted));
+    face.child(
+        text_box("Caption", 0, 1, 0, -12, card_w, 30, "levels.caption", type::small, color::muted));
     if (l.first == scifi.first) {
         // The tile's right part: the planet the level is set near, and its sector.
         const float d = 120;
@@ -137,12 +139,12 @@ ObjectBuilder level_entry(const LevelList& l, int k) {
                                                           : "#c9a0ff"},
                                    {"raycastTarget", false}});
         face.child(planet).child(text_box("Sector", 0, 0, card_w, 10, scifi_info_w, 36,
-                                          "SECTOR " + std::to_string(k + 1), type::small,
-                                          color::muted));
+                                          Label("levels.sector", {std::to_string(k + 1)}),
+                                          type::small, color::muted));
     }
 
     ObjectBuilder locked = rect("LockedText", 0, 0.5f, 0, -42, card_w, 26);
-    with_text(locked.active(!playable), "LOCKED", type::small, color::muted);
+    with_text(locked.active(!playable), "levels.locked", type::small, color::muted);
 
     // The level's best time, read from the saved progress when the menu starts; no look
     // touches it, and a level never finished leaves it empty.
@@ -183,8 +185,8 @@ Path marker() {
 ObjectBuilder level_list(const LevelList& l) {
     ObjectBuilder panel = fill(l.panel);
     paint(panel, color::backdrop).inactive();
-    const std::string range =
-        "LEVELS " + std::to_string(l.first + 1) + " - " + std::to_string(l.first + l.count);
+    const Label range("levels.range",
+                      {std::to_string(l.first + 1), std::to_string(l.first + l.count)});
     panel.child(top_bar(l.title, range, on_manager("_BackBtn", l.back_route)));
 
     ObjectBuilder content("Content");
@@ -239,15 +241,14 @@ ObjectBuilder level_list(const LevelList& l) {
     ObjectBuilder footer = bottom_strip("BottomBar");
     paint(footer, color::bar)
         .child(text_box("Hint", 0, 0.5f, 28, 0, 700, 40,
-                        l.first == classic.first ? "Drag the list to see every level, then pick one"
-                                                 : "Pick a level, then press PLAY",
+                        l.first == classic.first ? "levels.hint_drag" : "levels.hint_pick",
                         type::body, color::muted, "left"));
     panel.child(footer);
     return panel;
 }
 
 ObjectBuilder level_play_button() {
-    return button("PlayBtn", 1, 0, -24, banner_space + 8, 300, 64, "PLAY", color::primary,
+    return button("PlayBtn", 1, 0, -24, banner_space + 8, 300, 64, "levels.play", color::primary,
                   on_manager("PlayBtnfun"))
         .inactive();
 }

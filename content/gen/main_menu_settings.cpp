@@ -37,12 +37,12 @@ struct DisplayRow {
     const char* op;
 };
 const std::array<DisplayRow, 6> display_rows{{
-    {"Fullscreen", "Fullscreen", "F11 switches it anywhere", "ToggleFullscreen"},
-    {"WindowSize", "Window size", "When not full screen", "NextWindowSize"},
-    {"Vsync", "Vertical sync", "Waits for the screen's refresh", "ToggleVsync"},
-    {"FpsCounter", "Frame-rate counter", "At the top, in every scene", "ToggleFpsCounter"},
-    {"Quality", "Graphics quality", "Automatic suits this device", "NextQuality"},
-    {"Ghosts", "Ghosts", "Race against your best run", "ToggleGhosts"},
+    {"Fullscreen", "settings.fullscreen", "settings.fullscreen_hint", "ToggleFullscreen"},
+    {"WindowSize", "settings.window_size", "settings.window_size_hint", "NextWindowSize"},
+    {"Vsync", "settings.vsync", "settings.vsync_hint", "ToggleVsync"},
+    {"FpsCounter", "settings.fps_counter", "settings.fps_counter_hint", "ToggleFpsCounter"},
+    {"Quality", "settings.quality", "settings.quality_hint", "NextQuality"},
+    {"Ghosts", "settings.ghosts", "settings.ghosts_hint", "ToggleGhosts"},
 }};
 
 } // namespace
@@ -72,7 +72,8 @@ Path display_value(const DisplayRow& r) {
 
 // Three slots a row: two keys and a gamepad button.
 constexpr std::array<const char*, 3> slot_names{"Key1", "Key2", "Pad"};
-constexpr std::array<const char*, 3> slot_titles{"KEY", "OTHER KEY", "GAMEPAD"};
+constexpr std::array<const char*, 3> slot_titles{"controls.key", "controls.other_key",
+                                                 "controls.gamepad"};
 constexpr float slot_w = 170, slot_gap = 14, slot_x0 = 372;
 constexpr float row_pitch = 31, rows_top = -46;
 
@@ -82,16 +83,16 @@ struct ControlRow {
 };
 // In the binding table's order: the car's, then the ship's.
 const std::array<ControlRow, 10> control_rows{{
-    {"Gas", "Accelerate"},
-    {"Brake", "Brake / reverse"},
-    {"SteerLeft", "Steer left"},
-    {"SteerRight", "Steer right"},
-    {"Handbrake", "Handbrake"},
-    {"Boost", "Boost"},
-    {"Pause", "Pause"},
-    {"ResetCar", "Back to the start"},
-    {"ShipBrake", "Ship: brake"},
-    {"PointerLock", "Ship: lock the pointer"},
+    {"Gas", "controls.Gas"},
+    {"Brake", "controls.Brake"},
+    {"SteerLeft", "controls.SteerLeft"},
+    {"SteerRight", "controls.SteerRight"},
+    {"Handbrake", "controls.Handbrake"},
+    {"Boost", "controls.Boost"},
+    {"Pause", "controls.Pause"},
+    {"ResetCar", "controls.ResetCar"},
+    {"ShipBrake", "controls.ShipBrake"},
+    {"PointerLock", "controls.PointerLock"},
 }};
 
 } // namespace
@@ -100,8 +101,8 @@ ObjectBuilder settings_controls_page() {
     ObjectBuilder page = rect("SettingsControls", 0.5f, 0.5f, page_x, middle, 920, page_height);
     paint(page, color::card).inactive();
     ObjectBuilder head = rect("Header", 0, 1, 0, -12, 920, 28);
-    head.child(
-        text_box("Action", 0, 1, 28, 0, 320, 28, "ACTION", type::small, color::muted, "left"));
+    head.child(text_box("Action", 0, 1, 28, 0, 320, 28, "controls.action", type::small,
+                        color::muted, "left"));
     for (size_t s = 0; s < slot_names.size(); ++s)
         head.child(text_box(slot_names[s], 0, 1, slot_x0 + (slot_w + slot_gap) * float(s), 0,
                             slot_w, 28, slot_titles[s], type::small, color::muted));
@@ -119,7 +120,7 @@ ObjectBuilder settings_controls_page() {
                              type::small));
         page.child(row);
     }
-    page.child(button("Reset", 0, 0, 28, 14, 250, 40, "RESET TO DEFAULTS", color::danger,
+    page.child(button("Reset", 0, 0, 28, 14, 250, 40, "controls.reset", color::danger,
                       on_pages("ResetControls"), type::small))
         .child(text_box("Hint", 0, 0, 300, 14, 596, 40, "", type::small, color::muted, "left"));
     return page;
@@ -128,8 +129,10 @@ ObjectBuilder settings_controls_page() {
 ObjectBuilder settings_tabs() {
     ObjectBuilder t = rect("Tabs", 0, 1, 28, -bar_height - 24, 200, 3 * 68);
     const char* const names[] = {"Sound", "Display", "Controls"};
+    const char* const titles[] = {"settings.tab.sound", "settings.tab.display",
+                                  "settings.tab.controls"};
     for (int i = 0; i < 3; ++i)
-        t.child(button(names[i], 0, 1, 0, -68.0f * static_cast<float>(i), 200, 58, names[i],
+        t.child(button(names[i], 0, 1, 0, -68.0f * static_cast<float>(i), 200, 58, titles[i],
                        color::secondary, on_pages("ShowPage", i)));
     Json values = Json::array();
     for (const DisplayRow& r : display_rows)

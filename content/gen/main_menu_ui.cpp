@@ -29,17 +29,18 @@ ObjectBuilder& paint(ObjectBuilder& o, const std::string& colour, bool catches_p
     return o.component("Image", {{"color", colour}, {"raycastTarget", catches_pointer}});
 }
 
-ObjectBuilder& with_text(ObjectBuilder& o, const std::string& text, float size,
-                         const std::string& colour, const std::string& align) {
-    return o.component("Text", {{"text", text},
-                                {"fontSize", size},
-                                {"color", colour},
-                                {"alignment", align},
-                                {"raycastTarget", false}});
+ObjectBuilder& with_text(ObjectBuilder& o, const Label& text, float size, const std::string& colour,
+                         const std::string& align) {
+    Json fields = text.fields();
+    fields["fontSize"] = size;
+    fields["color"] = colour;
+    fields["alignment"] = align;
+    fields["raycastTarget"] = false;
+    return o.component("Text", fields);
 }
 
 ObjectBuilder text_box(const std::string& name, float ax, float ay, float x, float y, float w,
-                       float h, const std::string& text, float size, const std::string& colour,
+                       float h, const Label& text, float size, const std::string& colour,
                        const std::string& align) {
     ObjectBuilder o = rect(name, ax, ay, x, y, w, h);
     with_text(o, text, size, colour, align);
@@ -54,7 +55,7 @@ Json button_tints() {
 }
 
 ObjectBuilder button(const std::string& name, float ax, float ay, float x, float y, float w,
-                     float h, const std::string& text, const std::string& colour, Json on_click,
+                     float h, const Label& text, const std::string& colour, Json on_click,
                      float size) {
     return button_calls(name, ax, ay, x, y, w, h, text, colour, Json::array({std::move(on_click)}),
                         size);
@@ -97,10 +98,11 @@ ObjectBuilder padlock(const std::string& name, float ax, float ay, float x, floa
     return lock.child(shackle.child(hole)).child(body.child(keyhole));
 }
 
-ObjectBuilder top_bar(const std::string& title, const std::string& subtitle, Json on_back) {
+ObjectBuilder top_bar(const Label& title, const Label& subtitle, Json on_back) {
     ObjectBuilder bar = strip("TopBar", 1, bar_height);
     paint(bar, color::bar)
-        .child(button("Back", 0, 1, 20, -14, 150, 64, "BACK", color::secondary, std::move(on_back)))
+        .child(button("Back", 0, 1, 20, -14, 150, 64, "common.back", color::secondary,
+                      std::move(on_back)))
         .child(text_box("Title", 0, 1, 196, -10, 600, 52, title, type::title, color::text, "left"))
         .child(text_box("Subtitle", 0, 1, 198, -58, 600, 28, subtitle, type::small, color::muted,
                         "left"));

@@ -5,9 +5,11 @@
 // belong to, so a wider or taller window moves them apart instead of stretching them.
 
 #include "builder/scene_builder.h"
+#include "gen/label.h"
 #include "gen/palette.h"
 
 #include <string>
+#include <vector>
 
 namespace sky::content::menu {
 
@@ -54,6 +56,8 @@ inline constexpr float footer_height = 80; ///< the bottom bar
 /// The middle of the space between the top bar and the bottom bar, from the canvas's centre.
 inline constexpr float middle = (banner_space + footer_height - bar_height) / 2;
 
+using content::Label;
+
 /// A rectangle anchored at (ax, ay) of its parent (0,0 bottom left; 1,1 top right) with its pivot
 /// there too, (x, y) units from that point, w x h units big.
 ObjectBuilder rect(const std::string& name, float ax, float ay, float x, float y, float w, float h);
@@ -66,18 +70,18 @@ ObjectBuilder bottom_strip(const std::string& name);
 /// Adds a plain coloured image to `o`.
 ObjectBuilder& paint(ObjectBuilder& o, const std::string& colour, bool catches_pointer = true);
 /// Adds a text label to `o`, drawn over its rectangle (after any image on it).
-ObjectBuilder& with_text(ObjectBuilder& o, const std::string& text, float size,
+ObjectBuilder& with_text(ObjectBuilder& o, const Label& text, float size,
                          const std::string& colour = color::text,
                          const std::string& align = "center");
 /// A rectangle as `rect` makes it, holding a label.
 ObjectBuilder text_box(const std::string& name, float ax, float ay, float x, float y, float w,
-                       float h, const std::string& text, float size,
+                       float h, const Label& text, float size,
                        const std::string& colour = color::text,
                        const std::string& align = "center");
 /// A button: its face in `colour`, its label, and one click binding. Pressed, selected and
 /// disabled tints are the same on every button of the menu.
 ObjectBuilder button(const std::string& name, float ax, float ay, float x, float y, float w,
-                     float h, const std::string& text, const std::string& colour, Json on_click,
+                     float h, const Label& text, const std::string& colour, Json on_click,
                      float size = type::button);
 /// A button as `button` makes it whose click runs every binding of `on_click`, in order.
 ObjectBuilder button_calls(const std::string& name, float ax, float ay, float x, float y, float w,
@@ -86,7 +90,7 @@ ObjectBuilder button_calls(const std::string& name, float ax, float ay, float x,
 /// The tints a button's face shows when pressed, selected and disabled.
 Json button_tints();
 /// A screen's top bar: its back button, title and subtitle.
-ObjectBuilder top_bar(const std::string& title, const std::string& subtitle, Json on_back);
+ObjectBuilder top_bar(const Label& title, const Label& subtitle, Json on_back);
 /// A round coin, `d` units across, centred on (x, y) of an anchor.
 ObjectBuilder coin_icon(const std::string& name, float ax, float ay, float x, float y, float d);
 /// A padlock icon, `h` units high.

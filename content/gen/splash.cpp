@@ -1,5 +1,6 @@
 #include "gen/splash.h"
 
+#include "gen/label.h"
 #include "gen/palette.h"
 
 #include <string>
@@ -30,9 +31,11 @@ Json flat(const char* colour) {
     return {{"color", colour}, {"raycastTarget", false}};
 }
 
-ObjectBuilder label(const std::string& name, const std::string& text, float size,
-                    const char* colour) {
-    return fill(name).component("Text", {{"text", text}, {"fontSize", size}, {"color", colour}});
+ObjectBuilder label(const std::string& name, const Label& text, float size, const char* colour) {
+    Json fields = text.fields();
+    fields["fontSize"] = size;
+    fields["color"] = colour;
+    return fill(name).component("Text", fields);
 }
 
 // The ground line: the bottom of the screen, where the pillars stand and the bar runs.
@@ -109,9 +112,9 @@ ObjectBuilder skyway() {
 ObjectBuilder logo() {
     return rect("Logo", 0.5f, 0.5f, 0, 150, 900, 260)
         .child(rect("Title", 0.5f, 1, 0, 0, 900, 150)
-                   .child(label("Label", "SKYWAY", pal::title_size, pal::cream)))
+                   .child(label("Label", "common.logo", pal::title_size, pal::cream)))
         .child(rect("Subtitle", 0.5f, 1, 0, -150, 900, 70)
-                   .child(label("Label", "STUNTS", pal::heading_size + 8, pal::sunset))
+                   .child(label("Label", "common.logo2", pal::heading_size + 8, pal::sunset))
                    .child(rect("RuleLeft", 0.5f, 0.5f, -210, 0, 150, 6)
                               .component("Image", flat(pal::sunset)))
                    .child(rect("RuleRight", 0.5f, 0.5f, 210, 0, 150, 6)
@@ -122,7 +125,7 @@ ObjectBuilder logo() {
 ObjectBuilder loading_bar() {
     return rect("Loading", 0.5f, 0, 0, 40, 520, 60)
         .child(rect("Caption", 0.5f, 1, 0, 0, 520, 30)
-                   .child(label("Label", "LOADING", pal::small_size, pal::mist)))
+                   .child(label("Label", "common.loading", pal::small_size, pal::mist)))
         .child(rect("Track", 0.5f, 0, 0, 0, 520, 12)
                    .component("Image", flat(pal::slate))
                    .child(fill("Fill").component("Image", {{"color", pal::sunset},
@@ -158,7 +161,7 @@ ObjectBuilder ad_service() {
         .component("Canvas", {{"sortOrder", 100}})
         .child(fill("Shade").component("Image", {{"color", pal::shade}}))
         .child(rect("Caption", 0.5f, 0.5f, 0, 0, 600, 60)
-                   .child(label("Label", "LOADING", pal::label_size, pal::cream)));
+                   .child(label("Label", "common.loading", pal::label_size, pal::cream)));
     return ObjectBuilder("AdsManager")
         .component("AdsManager", {{"bannerReferences", banners},
                                   {"rectBannerReference", rects},

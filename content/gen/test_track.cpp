@@ -1,6 +1,7 @@
 #include "gen/test_track.h"
 
 #include "gen/cars/cars.h"
+#include "gen/label.h"
 
 #include <array>
 #include <cmath>
@@ -158,9 +159,11 @@ ObjectBuilder ui(const std::string& name, float ax, float ay, float x, float y, 
         {{"anchorMin", {ax, ay}}, {"anchorMax", {ax, ay}}, {"pivot", {ax, ay}}, {"size", {w, h}}});
 }
 
-ObjectBuilder label(const std::string& text, float size) {
-    return ObjectBuilder("Label").component(
-        "Text", {{"text", text}, {"fontSize", size}, {"color", {1, 1, 1, 1}}});
+ObjectBuilder label(const Label& text, float size) {
+    Json fields = text.fields();
+    fields["fontSize"] = size;
+    fields["color"] = {1, 1, 1, 1};
+    return ObjectBuilder("Label").component("Text", fields);
 }
 
 // A picture that shows but takes no pointer presses, so the buttons under it keep working.
@@ -189,8 +192,9 @@ ObjectBuilder hud() {
     };
     for (const Role r :
          {Role{"Left", 0, 32, 32, 130, "<", 64}, Role{"Right", 0, 184, 32, 130, ">", 64},
-          Role{"Brake", 1, -184, 32, 130, "BRAKE", 24}, Role{"Gas", 1, -32, 32, 130, "GAS", 30},
-          Role{"NoS", 1, -42, 184, 110, "NOS", 26}})
+          Role{"Brake", 1, -184, 32, 130, "track.brake", 24},
+          Role{"Gas", 1, -32, 32, 130, "track.gas", 30},
+          Role{"NoS", 1, -42, 184, 110, "track.nos", 26}})
         controls.child(ui(r.name, r.ax, 0, r.x, r.y, r.size, r.size)
                            .component("Image", round)
                            .component("DrivingButton")
@@ -200,9 +204,8 @@ ObjectBuilder hud() {
     pause_panel
         .component("UiRect", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"size", {0, 0}}})
         .component("Image", {{"color", {0, 0, 0, 0.45}}})
-        .child(ui("Title", 0.5f, 0.5f, 0, 40, 600, 90).child(label("PAUSED", 72)))
-        .child(ui("Hint", 0.5f, 0.5f, 0, -40, 900, 40)
-                   .child(label("P or the pause button resumes; R puts the car back", 26)));
+        .child(ui("Title", 0.5f, 0.5f, 0, 40, 600, 90).child(label("track.paused", 72)))
+        .child(ui("Hint", 0.5f, 0.5f, 0, -40, 900, 40).child(label("track.paused_hint", 26)));
 
     // The lives left after a fall: a bar that slides in, a ring, and the number in the ring.
     ObjectBuilder lives = ui("Lives", 0.5f, 0.5f, 0, 150, 420, 120);
@@ -211,7 +214,7 @@ ObjectBuilder hud() {
                    .inactive()
                    .component("Image", picture({{"color", {0.1, 0.1, 0.12, 0.75}}}))
                    .disabled_component("Animator", {{"states", {pop_state("Show")}}})
-                   .child(ui("Caption", 0, 0.5f, 24, 0, 260, 50).child(label("LIVES", 36))))
+                   .child(ui("Caption", 0, 0.5f, 24, 0, 260, 50).child(label("track.lives", 36))))
         .child(ui("Circle", 0.5f, 0.5f, 130, 0, 110, 110)
                    .inactive()
                    .component("Image",
@@ -232,7 +235,7 @@ ObjectBuilder hud() {
                               picture({{"sprite", "stripes"}, {"color", {0.75, 0.9, 1, 0.09}}})))
         .child(ui("Speed", 0, 1, 24, -24, 280, 84)
                    .component("Image", panel)
-                   .child(label("0 km/h", 46)))
+                   .child(label(Label("track.speed", {"0"}), 46)))
         .child(ui("Coins", 0, 1, 24, -120, 200, 64)
                    .component("Image", panel)
                    .child(ui("Icon", 0, 0.5f, 12, 0, 44, 44)
@@ -257,13 +260,13 @@ ObjectBuilder hud() {
                    .inactive()
                    .component("Image", picture({{"color", {0.15, 0.65, 0.3, 0.9}}}))
                    .disabled_component("Animator", {{"states", {pop_state("Show")}}})
-                   .child(label("CHECKPOINT", 48)))
+                   .child(label("track.checkpoint", 48)))
         .child(pause_panel)
         // Last, so it sits on top of the pause panel and takes the click that resumes.
         .child(ui("Pause", 1, 1, -24, -24, 84, 84)
                    .component("Image", panel)
                    .component("Button", {{"onClick", {binding("HUD", "TestDrive", "PauseBtn")}}})
-                   .child(label("II", 44)));
+                   .child(label(Label::sign("II"), 44)));
     return canvas;
 }
 
