@@ -1,0 +1,161 @@
+// The game in the pseudo-language: every screen of the menu, and a level of the test track,
+// show no label whose text is not from the strings table.
+
+#include "app/driver_fixture.h"
+#include "app/options.h"
+#include "app/untranslated.h"
+#include "platform/input/keys.h"
+#include "platform/ui/strings.h"
+#include "settings/settings_menu.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sky::test {
+namespace {
+
+// What shows as it is: the names of keys and buttons on the controls page, and the pause
+// button's sign.
+std::set<std::string> key_names() {
+    std::set<std::string> names{"II"};
+    for (int k = 0; k < key_count; ++k)
+        names.insert(settings::key_label(static_cast<Key>(k)));
+    return names;
+}
+
+class PseudoLanguage : public DriverFixture {
+protected:
+    void TearDown() override {
+        DriverFixture::TearDown();
+        strings::use_english();
+    }
+    /// `skyway --headless --drive --language pseudo` and `extra`.
+    void boot_in_pseudo(std::vector<const char*> extra) {
+        std::vector<const char*> argv = {"skyway", "--headless", "--drive", "--language", "pseudo"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        app::ParsedOptions parsed = app::parse_options(static_cast<int>(argv.size()), argv.data());
+        ASSERT_FALSE(parsed.exit_code);
+        boot(parsed.options);
+    }
+    void wait(double seconds) { ok(Json{{"cmd", "step"}, {"seconds", seconds}}.dump()); }
+    void click(const std::string& path) { ok(Json{{"cmd", "click"}, {"path", path}}.dump()); }
+    bool shown(const std::string& path) {
+        return ok(Json{{"cmd", "object"}, {"path", path}}.dump())["activeInHierarchy"].get<bool>();
+    }
+    /// Fails with every label on screen that is not from the table, naming `where`.
+    void expect_all_translated(const std::string& where) {
+        SCOPED_TRACE(where);
+        EXPECT_GT(visible_texts(game->engine()), 0u);
+        const std::vector<std::string> plain = untranslated_texts(game->engine(), key_names());
+        EXPECT_TRUE(plain.empty()) << ::testing::PrintToString(plain);
+    }
+};
+
+TEST_F(PseudoLanguage, EveryScreenOfTheMenuShowsOnlyTextsFromTheTable) {
+    boot_in_pseudo({"--ads", "never", "--device-memory-mb", "4096"});
+    // Every mode open, so that the lists and their entries all show.
+    for (const char* key : {"Level10status", "Level20status", "Level30status"})
+        ok(Json{{"cmd", "pref"}, {"key", key}, {"type", "int"}, {"set", 1}}.dump());
+    expect_all_translated("splash");
+    for (int i = 0; i < 60 && ok(R"({"cmd":"scene"})")["index"] != 1; ++i) {
+        wait(0.5);
+        game->engine().wait_for_background_loads();
+    }
+    ASSERT_EQ(ok(R"({"cmd":"scene"})")["index"], 1);
+    wait(2);
+    const std::string c = "Canvas/";
+    expect_all_translated("main panel");
+
+    click(c + "MainPanel/Exit");
+    ASSERT_TRUE(shown(c + "ExitPanel"));
+    expect_all_translated("exit dialogue");
+    click(c + "ExitPanel/Card/No");
+
+    click(c + "MainPanel/Settings");
+    ASSERT_TRUE(shown(c + "SettingsPanel"));
+    expect_all_translated("settings, sound");
+    for (const char* page : {"Display", "Controls"}) {
+        click(c + "SettingsPanel/Tabs/" + page);
+        wait(0.1);
+        expect_all_translated(std::string("settings, ") + page);
+    }
+    // A slot waiting for a key, and the hint it shows.
+    click(c + "SettingsControls/Gas/Key1");
+    wait(0.1);
+    expect_all_translated("controls, waiting for a key");
+    click(c + "SettingsControls/Reset");
+    wait(0.1);
+    expect_all_translated("controls, reset");
+    click(c + "SettingsPanel/TopBar/Back");
+
+    click(c + "MainPanel/Play");
+    wait(3.1);
+    ASSERT_TRUE(shown(c + "GaragePanel"));
+    expect_all_translated("garage");
+    click(c + "GaragePanel/NextCar");
+    wait(0.5);
+    expect_all_translated("garage, a car for sale");
+    click(c + "GaragePanel/BottomBar/Buy");
+    wait(0.1);
+    ASSERT_TRUE(shown(c + "NotEnoughCoinsPanel"));
+    expect_all_translated("not enough coins");
+    click(c + "NotEnoughCoinsPanel/Card/Ok");
+    click(c + "GaragePanel/PreviousCar");
+    wait(0.5);
+
+    click(c + "GaragePanel/BottomBar/Play");
+    ASSERT_TRUE(shown(c + "ModeSelection"));
+    expect_all_translated("modes");
+    const std::pair<const char*, const char*> lists[] = {
+        {"CLASSIC", "ClassicModeLevels"},
+        {"CHALLENGING", "ChallengingModeLevels"},
+        {"SCI-FI", "SiFiModeLevels"},
+    };
+    for (auto [mode, panel] : lists) {
+        click(c + "ModeSelection/" + mode);
+        wait(3.1);
+        ASSERT_TRUE(shown(c + panel)) << panel;
+        expect_all_translated(panel);
+        click(c + panel + "/TopBar/Back");
+    }
+}
+
+TEST_F(PseudoLanguage, ALockMessageOfTheModesIsFromTheTable) {
+    boot_in_pseudo({"--ads", "never", "--device-memory-mb", "4096"});
+    for (int i = 0; i < 60 && ok(R"({"cmd":"scene"})")["index"] != 1; ++i) {
+        wait(0.5);
+        game->engine().wait_for_background_loads();
+    }
+    wait(2);
+    click("Canvas/MainPanel/Play");
+    wait(3.1);
+    click("Canvas/GaragePanel/BottomBar/Play");
+    click("Canvas/ModeSelection/KORVA/LockedBtnKorva");
+    wait(0.1);
+    ASSERT_TRUE(shown("Canvas/ModeSelection/Messages/LockedBtnKorva"));
+    expect_all_translated("a mode's lock message");
+}
+
+TEST_F(PseudoLanguage, TheTestTrackShowsOnlyTextsFromTheTable) {
+    boot_in_pseudo({"--scene", "Test Scene 1"});
+    wait(0.5);
+    expect_all_translated("start");
+    ok(R"({"cmd":"button","name":"Gas","down":true})");
+    bool banner = false;
+    for (int i = 0; i < 600 && !banner; ++i) {
+        ok(R"({"cmd":"step","frames":1})");
+        banner = shown("Canvas/CheckPointBanner");
+    }
+    ASSERT_TRUE(banner);
+    expect_all_translated("the checkpoint banner");
+    ok(R"({"cmd":"button","name":"Gas","down":false})");
+    ok(R"({"cmd":"key","key":"P"})");
+    wait(0.2);
+    ok(R"({"cmd":"key","key":"P","down":false})");
+    ASSERT_TRUE(shown("Canvas/PausePanel"));
+    expect_all_translated("paused");
+}
+
+} // namespace
+} // namespace sky::test
