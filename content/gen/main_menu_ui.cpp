@@ -36,6 +36,7 @@ ObjectBuilder& with_text(ObjectBuilder& o, const Label& text, float size, const 
     fields["color"] = colour;
     fields["alignment"] = align;
     fields["raycastTarget"] = false;
+    fields["shrinkToFit"] = true;
     return o.component("Text", fields);
 }
 

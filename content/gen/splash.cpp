@@ -35,6 +35,7 @@ ObjectBuilder label(const std::string& name, const Label& text, float size, cons
     Json fields = text.fields();
     fields["fontSize"] = size;
     fields["color"] = colour;
+    fields["shrinkToFit"] = true;
     return fill(name).component("Text", fields);
 }
 

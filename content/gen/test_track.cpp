@@ -163,6 +163,7 @@ ObjectBuilder label(const Label& text, float size) {
     Json fields = text.fields();
     fields["fontSize"] = size;
     fields["color"] = {1, 1, 1, 1};
+    fields["shrinkToFit"] = true;
     return ObjectBuilder("Label").component("Text", fields);
 }
 

@@ -53,6 +53,7 @@ void add_canvas_items(const Engine& engine, UiDrawList& list) {
             UiDrawItem& d = add(list.text(px(it.rect), t.text, t.fontSize * it.pixels_per_unit,
                                           shade(t.color, it), t.align_x()));
             d.align_y = t.align_y();
+            d.shrink_to_fit = t.shrinkToFit;
             break;
         }
         case CanvasItem::Kind::slider: {

@@ -19,10 +19,11 @@ struct UiDrawItem {
     Fill fill_method = Fill::none;
     float fill =
         1; ///< the drawn part 0..1: from the left, from the bottom, or clockwise from the top
-    std::string text;     ///< text: UTF-8, lines split at '\n'
-    float font_size = 24; ///< text: line height in pixels
-    float align_x = 0;    ///< text: 0 left, 0.5 centre, 1 right
-    float align_y = 0.5f; ///< text: 0 bottom, 0.5 middle, 1 top
+    std::string text;           ///< text: UTF-8, lines split at '\n'
+    float font_size = 24;       ///< text: line height in pixels
+    float align_x = 0;          ///< text: 0 left, 0.5 centre, 1 right
+    float align_y = 0.5f;       ///< text: 0 bottom, 0.5 middle, 1 top
+    bool shrink_to_fit = false; ///< text: a line wider than `rect` is drawn smaller to fit it
     bool bold = false;
 };
 

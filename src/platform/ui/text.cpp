@@ -64,7 +64,8 @@ void Text::declare(TypeBuilder<Text>& t) {
         .field("textId", &Text::textId)
         .field("textArgs", &Text::textArgs)
         .field("fontSize", &Text::fontSize)
-        .field("alignment", &Text::alignment);
+        .field("alignment", &Text::alignment)
+        .field("shrinkToFit", &Text::shrinkToFit);
 }
 
 } // namespace sky

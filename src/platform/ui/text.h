@@ -32,6 +32,9 @@ public:
     std::vector<std::string> textArgs;
     float fontSize = 24; ///< line height in canvas units
     TextAlignment alignment = TextAlignment::center;
+    /// A line wider than the rectangle is drawn smaller (down to half the size) to fit it, so
+    /// that a longer language still fits its label.
+    bool shrinkToFit = false;
 
     /// Horizontal place in the rectangle: 0 left, 0.5 centre, 1 right.
     float align_x() const;

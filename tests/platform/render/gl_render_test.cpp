@@ -523,3 +523,31 @@ TEST(FontAtlasTest, EveryLetterThePseudoLanguageWritesHasItsOwnGlyph) {
         }
     }
 }
+
+TEST(FontAtlasTest, ALabelTooWideForItsRectangleIsFittedDownToHalfItsSize) {
+    auto atlas = FontAtlas::load(SKYWAY_FONT_DIR_FOR_TESTS);
+    ASSERT_TRUE(atlas.ok()) << atlas.error().message;
+    const FontAtlas& f = *atlas.value();
+    const std::string text = strings::pseudo("RESET TO DEFAULTS");
+    const float natural = f.measure(text, 24, false);
+    struct Case {
+        float width;
+        float expect; ///< the size fit_size gives
+    };
+    const Case cases[] = {
+        {natural * 2, 24},     // room to spare: as it is
+        {natural, 24},         // just fits
+        {natural * 0.75f, 18}, // a quarter too long: three quarters the size
+        {natural * 0.2f, 12},  // far too long: half, and cut
+        {0, 24},               // no width to fit (a label sized by its text)
+    };
+    for (const Case& c : cases) {
+        const float size = f.fit_size(text, 24, c.width, false);
+        EXPECT_NEAR(size, c.expect, 0.01f) << c.width;
+        if (c.expect < 24 && c.expect > 12) {
+            EXPECT_LE(f.measure(text, size, false), c.width + 0.5f) << c.width;
+        }
+    }
+    // Two lines fit by the wider one.
+    EXPECT_NEAR(f.fit_size("I\n" + text, 24, natural / 1.5f, false), 16, 0.01f);
+}

@@ -120,6 +120,12 @@ float FontAtlas::measure(std::string_view text, float size, bool bold) const {
     return std::max(best, x) * size / pack_size;
 }
 
+float FontAtlas::fit_size(std::string_view text, float size, float width, bool bold) const {
+    const float w = measure(text, size, bold);
+    if (!(width > 0) || w <= width) return size;
+    return size * std::max(0.5f, width / w);
+}
+
 std::vector<GlyphQuad> FontAtlas::layout(std::string_view text, Vec4 rect, float size,
                                          float align_x, float align_y, bool bold) const {
     std::vector<GlyphQuad> out;

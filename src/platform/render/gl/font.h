@@ -31,6 +31,9 @@ public:
     const std::vector<uint8_t>& pixels() const { return pixels_; }
     /// Width of one line of `text` at `size` pixels.
     float measure(std::string_view text, float size, bool bold) const;
+    /// The size at most `size` at which the widest line of `text` fits `width` pixels, but no
+    /// smaller than half of `size`: past that a text is better cut than unreadable.
+    float fit_size(std::string_view text, float size, float width, bool bold) const;
     /// Quads of `text` placed in `rect` (y down), line by line: `align_x` 0 left .. 1 right,
     /// `align_y` 0 bottom .. 1 top.
     std::vector<GlyphQuad> layout(std::string_view text, Vec4 rect, float size, float align_x,

@@ -906,8 +906,11 @@ struct GlRenderer::Impl {
                 batch_clip = it.clip;
             }
             if (text) {
+                const float size = it.shrink_to_fit
+                                       ? font->fit_size(it.text, it.font_size, it.rect.z, it.bold)
+                                       : it.font_size;
                 for (const GlyphQuad& g :
-                     font->layout(it.text, it.rect, it.font_size, it.align_x, it.align_y, it.bold))
+                     font->layout(it.text, it.rect, size, it.align_x, it.align_y, it.bold))
                     quad(g.rect, g.uv, it.color);
                 continue;
             }
