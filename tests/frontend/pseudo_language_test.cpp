@@ -4,10 +4,14 @@
 #include "app/driver_fixture.h"
 #include "app/options.h"
 #include "app/untranslated.h"
+#include "platform/core/log.h"
 #include "platform/input/keys.h"
 #include "platform/ui/strings.h"
 #include "settings/settings_menu.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -155,6 +159,49 @@ TEST_F(PseudoLanguage, TheTestTrackShowsOnlyTextsFromTheTable) {
     ok(R"({"cmd":"key","key":"P","down":false})");
     ASSERT_TRUE(shown("Canvas/PausePanel"));
     expect_all_translated("paused");
+}
+
+class LanguageFile : public PseudoLanguage {
+protected:
+    /// The menu's main panel with `--language xx`, whose file in the data folder holds `json`.
+    void reach_menu_in(const std::string& json) {
+        std::filesystem::create_directories(dir / "data" / "lang");
+        std::ofstream(dir / "data" / "lang" / "xx.json") << json;
+        const std::string data = (dir / "data").string();
+        const char* argv[] = {"skyway",     "--headless", "--drive",    "--ads",     "never",
+                              "--language", "xx",         "--data-dir", data.c_str()};
+        app::ParsedOptions parsed = app::parse_options(9, argv);
+        ASSERT_FALSE(parsed.exit_code);
+        boot(parsed.options);
+        for (int i = 0; i < 60 && ok(R"({"cmd":"scene"})")["index"] != 1; ++i) {
+            wait(0.5);
+            game->engine().wait_for_background_loads();
+        }
+        wait(2);
+    }
+    std::string text(const std::string& path) {
+        return ok(Json{{"cmd", "text"}, {"path", path}}.dump())["text"];
+    }
+};
+
+TEST_F(LanguageFile, ReplacesTheTextsItNamesAndLeavesTheOthersEnglish) {
+    reach_menu_in(R"({"menu.play": "SPIELEN", "menu.exit": "BEENDEN"})");
+    EXPECT_EQ(strings::language(), "xx");
+    EXPECT_EQ(text("Canvas/MainPanel/Play"), "SPIELEN");
+    EXPECT_EQ(text("Canvas/MainPanel/Exit"), "BEENDEN");
+    EXPECT_EQ(text("Canvas/MainPanel/Settings"), "SETTINGS");
+}
+
+TEST_F(LanguageFile, ThatIsDamagedLeavesTheGameInEnglish) {
+    std::vector<std::string> lines;
+    log::set_sink([&](log::Level, std::string_view l) { lines.emplace_back(l); });
+    reach_menu_in(R"({"menu.play": "SPIEL)");
+    log::set_sink(nullptr);
+    EXPECT_EQ(strings::language(), "en");
+    EXPECT_EQ(text("Canvas/MainPanel/Play"), "PLAY");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("xx.json") != l.npos; }),
+              1);
 }
 
 } // namespace
