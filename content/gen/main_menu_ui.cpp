@@ -63,8 +63,8 @@ ObjectBuilder button(const std::string& name, float ax, float ay, float x, float
 }
 
 ObjectBuilder button_calls(const std::string& name, float ax, float ay, float x, float y, float w,
-                           float h, const std::string& text, const std::string& colour,
-                           Json on_click, float size) {
+                           float h, const Label& text, const std::string& colour, Json on_click,
+                           float size) {
     Json fields = button_tints();
     fields["onClick"] = std::move(on_click);
     ObjectBuilder b = rect(name, ax, ay, x, y, w, h);

@@ -85,8 +85,8 @@ ObjectBuilder button(const std::string& name, float ax, float ay, float x, float
                      float size = type::button);
 /// A button as `button` makes it whose click runs every binding of `on_click`, in order.
 ObjectBuilder button_calls(const std::string& name, float ax, float ay, float x, float y, float w,
-                           float h, const std::string& text, const std::string& colour,
-                           Json on_click, float size = type::button);
+                           float h, const Label& text, const std::string& colour, Json on_click,
+                           float size = type::button);
 /// The tints a button's face shows when pressed, selected and disabled.
 Json button_tints();
 /// A screen's top bar: its back button, title and subtitle.

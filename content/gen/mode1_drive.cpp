@@ -30,8 +30,9 @@ ObjectBuilder driving_canvas() {
     };
     for (const Role r :
          {Role{"Left", 0, 28, y, 136, "<", 72}, Role{"Right", 0, 184, y, 136, ">", 72},
-          Role{"Brake", 1, -184, y, 136, "BRAKE", 26}, Role{"Gas", 1, -28, y, 136, "GAS", 32},
-          Role{"NoS", 1, -40, y + 158, 112, "NOS", 28}}) {
+          Role{"Brake", 1, -184, y, 136, "track.brake", 26},
+          Role{"Gas", 1, -28, y, 136, "track.gas", 32},
+          Role{"NoS", 1, -40, y + 158, 112, "track.nos", 28}}) {
         ObjectBuilder b = rect(r.name, r.ax, 0, r.x, r.y, r.size, r.size);
         b.component("Image", face).component("DrivingButton");
         with_text(b, r.text, r.font);

@@ -39,7 +39,7 @@ ObjectBuilder hud_box(const std::string& name, float ax, float x, float y, float
 
 ObjectBuilder hud_root() {
     const float pad = 20;
-    ObjectBuilder level = hud_box("Level", 0, pad, -pad, 120, "LEVEL", "1");
+    ObjectBuilder level = hud_box("Level", 0, pad, -pad, 120, "game.level", "1");
 
     ObjectBuilder boost = rect("BoostBar", 0.5f, 1, 0, -pad - 8, 380, 34);
     paint(boost, "#0b1322b8", false)
@@ -48,20 +48,21 @@ ObjectBuilder hud_root() {
                                         {"fillMethod", "horizontal"},
                                         {"fillAmount", 1},
                                         {"raycastTarget", false}}))
-        .child(text_box("Caption", 0.5f, 0.5f, 0, 0, 360, 26, "NITRO", type::small, color::text));
+        .child(
+            text_box("Caption", 0.5f, 0.5f, 0, 0, 360, 26, "game.nitro", type::small, color::text));
 
     // The pause button sits on top of the HUD; the track code hides it at checkpoints.
-    ObjectBuilder pause = button("PauseBtn", 1, 1, -pad, -pad, 84, 84, "II", color::secondary,
-                                 on_game("_PauseGameBtn"), 40);
+    ObjectBuilder pause = button("PauseBtn", 1, 1, -pad, -pad, 84, 84, Label::sign("II"),
+                                 color::secondary, on_game("_PauseGameBtn"), 40);
     // The respawn button: three put-backs, then an ad refills them.
     ObjectBuilder respawn = button("RespawnBtn", 1, 1, -pad, -pad - 96, 84, 84, "", "#1f6b5a",
                                    binding(hud::respawn_btn, "Respawn", "RespawnBtn"));
     respawn.component("Respawn", {{"spawnButtonText", ref(hud::respawn_btn / "Caption")}})
-        .child(text_box("Icon", 0.5f, 1, 0, -6, 80, 30, "RESET", type::small, color::text))
+        .child(text_box("Icon", 0.5f, 1, 0, -6, 80, 30, "game.reset", type::small, color::text))
         .child(text_box("Caption", 0.5f, 0, 0, 8, 80, 40, "3", 34, color::gold));
     // Shown by the cut scenes that can be skipped; hides itself when pressed.
-    ObjectBuilder skip = button_calls("SkipBtn", 1, 0, -pad, banner_space + 24, 200, 64, "SKIP  >>",
-                                      color::secondary,
+    ObjectBuilder skip = button_calls("SkipBtn", 1, 0, -pad, banner_space + 24, 200, 64,
+                                      "game.skip", color::secondary,
                                       {binding(hud::skip_btn, "SkipButtonCutScene", "SkipCutScene"),
                                        binding(hud::skip_btn / "Hide", "Timeline", "Play")});
     skip.inactive()
@@ -77,7 +78,7 @@ ObjectBuilder hud_root() {
     banner.inactive()
         .component("Image", {{"color", "#2fbf71e6"}, {"raycastTarget", false}})
         .disabled_component("Animator", {{"states", {pop_state("Show")}}});
-    with_text(banner, "CHECKPOINT", type::title, color::text);
+    with_text(banner, "game.checkpoint", type::title, color::text);
 
     // The lives left after a fall: a bar that pops in, a ring, and the number in the ring.
     ObjectBuilder lives = rect("Lives", 0.5f, 0.5f, 0, 150, 440, 120);
@@ -85,7 +86,8 @@ ObjectBuilder hud_root() {
     bar.inactive()
         .component("Image", {{"color", "#0b1322d0"}, {"raycastTarget", false}})
         .disabled_component("Animator", {{"states", {pop_state("Show")}}})
-        .child(text_box("Caption", 0, 0.5f, 28, 0, 260, 50, "LIVES LEFT", 36, color::text, "left"));
+        .child(text_box("Caption", 0, 0.5f, 28, 0, 260, 50, "game.lives_left", 36, color::text,
+                        "left"));
     ObjectBuilder circle = rect("Circle", 0.5f, 0.5f, 150, 0, 116, 116);
     circle.inactive().component(
         "Image", {{"sprite", "circle"}, {"color", color::danger}, {"raycastTarget", false}});
@@ -99,8 +101,8 @@ ObjectBuilder hud_root() {
 
     ObjectBuilder root = fill("HUD");
     return root.child(level)
-        .child(hud_box("Timer", 0, pad + 132, -pad, 150, "TIME", "00:00"))
-        .child(hud_box("Speed", 0, pad + 294, -pad, 150, "KM/H", "0"))
+        .child(hud_box("Timer", 0, pad + 132, -pad, 150, "game.time", "00:00"))
+        .child(hud_box("Speed", 0, pad + 294, -pad, 150, "game.speed", "0"))
         .child(boost)
         .child(banner)
         .child(lives)
@@ -121,7 +123,8 @@ ObjectBuilder countdown() {
     };
     for (const Step& s :
          {Step{"Three", "3Anim", "3", color::text}, Step{"Two", "2Anim", "2", color::text},
-          Step{"One", "1Anim", "1", color::text}, Step{"Go", "GOAnim", "GO!", color::primary}}) {
+          Step{"One", "1Anim", "1", color::text},
+          Step{"Go", "GOAnim", "game.go", color::primary}}) {
         const bool go = std::string(s.state) == "GOAnim";
         c.child(text_box(s.child, 0.5f, 0.5f, 0, 0, 420, 240, s.text, go ? 190 : 220, s.colour)
                     .scale(0, 0, 0));
@@ -155,15 +158,14 @@ ObjectBuilder body(const std::string& text, float y) {
 
 ObjectBuilder objective_panel() {
     ObjectBuilder card("Card");
-    ObjectBuilder p = panel("ObjectivePanel", 620, 400, "OBJECTIVE", color::text, card);
-    card.child(text_box("Line1", 0.5f, 1, 0, -116, 560, 30, "Drive the skyway to the finish.",
-                        type::body, color::text))
-        .child(text_box("Line2", 0.5f, 1, 0, -156, 560, 30,
-                        "Coins and a quick time pay for new cars.", type::body, color::muted))
-        .child(text_box("Line3", 0.5f, 1, 0, -196, 560, 30,
-                        "Three falls put you back; the fourth ends the run.", type::body,
+    ObjectBuilder p = panel("ObjectivePanel", 620, 400, "game.objective", color::text, card);
+    card.child(text_box("Line1", 0.5f, 1, 0, -116, 560, 30, "game.objective.line1", type::body,
+                        color::text))
+        .child(text_box("Line2", 0.5f, 1, 0, -156, 560, 30, "game.objective.line2", type::body,
                         color::muted))
-        .child(button("PlayBtn", 0.5f, 0, 0, 36, 300, 84, "PLAY", color::primary,
+        .child(text_box("Line3", 0.5f, 1, 0, -196, 560, 30, "game.objective.line3", type::body,
+                        color::muted))
+        .child(button("PlayBtn", 0.5f, 0, 0, 36, 300, 84, "game.play", color::primary,
                       on_game("PlayBtnObjectivePanel"), type::title));
     return p.child(card);
 }
@@ -177,7 +179,7 @@ ObjectBuilder volume_row(const std::string& name, const std::string& caption, fl
     return row
         .child(
             text_box("Caption", 0, 0.5f, 0, 0, 110, 40, caption, type::body, color::text, "left"))
-        .child(button("Mute", 0, 0.5f, 116, 0, 70, 44, "OFF", color::secondary,
+        .child(button("Mute", 0, 0.5f, 116, 0, 70, 44, "game.volume_off", color::secondary,
                       binding(sound, "SoundManager", mute), type::small))
         .child(
             rect("Slider", 0, 0.5f, 200, 0, 270, 36)
@@ -188,38 +190,38 @@ ObjectBuilder volume_row(const std::string& name, const std::string& caption, fl
                                       {"backgroundColor", color::track},
                                       {"fillColor", color::primary},
                                       {"handleColor", color::text}}))
-        .child(button("Full", 1, 0.5f, 0, 0, 76, 44, "FULL", color::secondary,
+        .child(button("Full", 1, 0.5f, 0, 0, 76, 44, "game.volume_full", color::secondary,
                       binding(sound, "SoundManager", full), type::small));
 }
 
 ObjectBuilder pause_panel() {
     ObjectBuilder card("Card");
-    ObjectBuilder p = panel("PausePanel", 620, 470, "PAUSED", color::text, card);
-    card.child(button("ResumeBtn", 0.5f, 1, 0, -104, 360, 72, "RESUME", color::primary,
+    ObjectBuilder p = panel("PausePanel", 620, 470, "game.paused", color::text, card);
+    card.child(button("ResumeBtn", 0.5f, 1, 0, -104, 360, 72, "game.resume", color::primary,
                       on_game("_ResumeGameBtn")))
-        .child(button("RestartBtn", 0.5f, 1, -92, -190, 176, 60, "RESTART", color::secondary,
+        .child(button("RestartBtn", 0.5f, 1, -92, -190, 176, 60, "game.restart", color::secondary,
                       on_game("_RestartGameBtn")))
-        .child(button("HomeBtn", 0.5f, 1, 92, -190, 176, 60, "HOME", color::secondary,
+        .child(button("HomeBtn", 0.5f, 1, 92, -190, 176, 60, "game.home", color::secondary,
                       on_game("_HomeGameBtn")))
-        .child(volume_row("Sound", "SOUND", -274, "OnChangeSoundSliderValue",
+        .child(volume_row("Sound", "game.sound", -274, "OnChangeSoundSliderValue",
                           "OnMuteSoundSliderValue", "OnFullSoundSliderValue"))
-        .child(volume_row("Music", "MUSIC", -334, "OnChangeMusicSliderValue",
+        .child(volume_row("Music", "game.music", -334, "OnChangeMusicSliderValue",
                           "OnMuteMusicSliderValue", "OnFullMusicSliderValue"))
-        .child(button("TrackBtn", 0.5f, 0, 0, 28, 300, 52, "NEXT MUSIC TRACK", color::secondary,
+        .child(button("TrackBtn", 0.5f, 0, 0, 28, 300, 52, "game.next_track", color::secondary,
                       binding("Sound", "SoundManager", "ChangeSoundTrack"), type::small));
     return p.child(card);
 }
 
 ObjectBuilder failed_panel() {
     ObjectBuilder card("Card");
-    ObjectBuilder p = panel("LevelFailedPanel", 620, 380, "LEVEL FAILED", color::danger, card);
-    card.child(body("Out of lives. Watch an ad to go on", -108))
-        .child(body("from the last checkpoint, or try again.", -142))
-        .child(button("ReviveBtn", 0.5f, 0, 0, 116, 400, 72, "REVIVE  (AD)", color::ad,
+    ObjectBuilder p = panel("LevelFailedPanel", 620, 380, "game.failed", color::danger, card);
+    card.child(body("game.failed.line1", -108))
+        .child(body("game.failed.line2", -142))
+        .child(button("ReviveBtn", 0.5f, 0, 0, 116, 400, 72, "game.revive", color::ad,
                       on_game("RewardedAdLevelFailRevive")))
-        .child(button("RestartBtn", 0.5f, 0, -102, 30, 196, 64, "RESTART", color::primary,
+        .child(button("RestartBtn", 0.5f, 0, -102, 30, 196, 64, "game.restart", color::primary,
                       on_game("_RestartGameBtn")))
-        .child(button("HomeBtn", 0.5f, 0, 102, 30, 196, 64, "HOME", color::secondary,
+        .child(button("HomeBtn", 0.5f, 0, 102, 30, 196, 64, "game.home", color::secondary,
                       on_game("_HomeGameBtn")));
     return p.child(card);
 }
@@ -234,25 +236,25 @@ ObjectBuilder figure_row(const std::string& name, const std::string& caption, fl
 
 ObjectBuilder complete_panel() {
     ObjectBuilder card("Card");
-    ObjectBuilder p = panel("LevelCompletePanel", 620, 520, "LEVEL COMPLETE", color::good, card);
+    ObjectBuilder p = panel("LevelCompletePanel", 620, 520, "game.complete", color::good, card);
     // Home waits 3 s before the menu loads; the loading cover shows meanwhile.
     ObjectBuilder home =
-        button_calls("HomeBtn", 0.5f, 0, 170, 30, 200, 64, "HOME", color::secondary,
+        button_calls("HomeBtn", 0.5f, 0, 170, 30, 200, 64, "game.home", color::secondary,
                      {on_game("MainMenuJump"),
                       binding(hud::complete / "Card/HomeBtn/Leave", "Timeline", "Play")});
     home.child(ObjectBuilder("Leave").component(
         "Timeline",
         {{"playOnEnable", false}, {"actions", {{{"time", 0}, {"activate", hud::loading.str()}}}}}));
-    card.child(figure_row("TimeBonus", "TIME BONUS", -104, color::text))
-        .child(figure_row("Coins", "COINS", -152, color::gold))
+    card.child(figure_row("TimeBonus", "game.time_bonus", -104, color::text))
+        .child(figure_row("Coins", "game.coins", -152, color::gold))
         .child(rect("Rule", 0.5f, 1, 0, -204, 460, 3)
                    .component("Image", {{"color", color::track}, {"raycastTarget", false}}))
-        .child(figure_row("LevelCompletion", "TOTAL", -218, color::gold))
+        .child(figure_row("LevelCompletion", "game.total", -218, color::gold))
         // A new best time, or the best to beat, under the total.
         .child(records::best_time_label(-28))
-        .child(button("RewardBtn", 0.5f, 0, 0, 116, 400, 68, "+300 COINS  (AD)", color::ad,
+        .child(button("RewardBtn", 0.5f, 0, 0, 116, 400, 68, "game.reward", color::ad,
                       on_game("RewardedAdLevelComplete")))
-        .child(button("NextBtn", 0.5f, 0, -100, 30, 300, 64, "NEXT LEVEL", color::primary,
+        .child(button("NextBtn", 0.5f, 0, -100, 30, 300, 64, "game.next_level", color::primary,
                       on_game("NextLevel")))
         .child(home);
     return p.child(card);
@@ -262,9 +264,9 @@ ObjectBuilder victory_panel() {
     ObjectBuilder p = fill("VictoryPanel");
     ObjectBuilder card = rect("Card", 0.5f, 0.5f, 0, 130, 640, 200);
     paint(card, "#16233be6", false)
-        .child(text_box("Title", 0.5f, 1, 0, -34, 600, 100, "VICTORY!", 96, color::gold))
-        .child(
-            text_box("Body", 0.5f, 0, 0, 40, 600, 40, "Level cleared", type::heading, color::text));
+        .child(text_box("Title", 0.5f, 1, 0, -34, 600, 100, "game.victory", 96, color::gold))
+        .child(text_box("Body", 0.5f, 0, 0, 40, 600, 40, "game.victory.body", type::heading,
+                        color::text));
     return p.inactive()
         .disabled_component("Animator", {{"states", {pop_state("Victory", "Card")}}})
         .child(card);
@@ -273,9 +275,9 @@ ObjectBuilder victory_panel() {
 ObjectBuilder loading_panel() {
     ObjectBuilder p = fill("LoadingPanel");
     paint(p, color::backdrop).inactive();
-    return p.child(text_box("Title", 0.5f, 0.5f, 0, 20, 600, 80, "LOADING", type::title))
-        .child(text_box("Hint", 0.5f, 0.5f, 0, -44, 700, 34,
-                        "Every level you clear opens the next one", type::body, color::muted));
+    return p.child(text_box("Title", 0.5f, 0.5f, 0, 20, 600, 80, "game.loading", type::title))
+        .child(text_box("Hint", 0.5f, 0.5f, 0, -44, 700, 34, "game.loading.hint", type::body,
+                        color::muted));
 }
 
 } // namespace
