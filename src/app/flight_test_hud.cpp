@@ -2,6 +2,7 @@
 
 #include "platform/core/reflect.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/ui/strings.h"
 #include "platform/ui/text.h"
 #include "spaceship/ship_controller.h"
 #include "track/trigger_detector.h"
@@ -29,17 +30,16 @@ void FlightTestHud::update() {
     const track::TriggerDetectorPlane* plane = track::TriggerDetectorPlane::instance.get();
     if (Text* t = livesText.get())
         t->text =
-            plane ? fmt::format("LIVES {}  CRASHES {}", plane->lives, plane_lives - plane->lives)
-                  : "";
-    if (Text* t = carsText.get()) t->text = plane ? fmt::format("KORVA CARS {}/2", plane->i) : "";
+            plane ? strings::format("flight.lives", plane->lives, plane_lives - plane->lives) : "";
+    if (Text* t = carsText.get()) t->text = plane ? strings::format("flight.cars", plane->i) : "";
     if (Text* t = shipText.get()) {
         const spaceship::ShipController* s = ship.get();
         if (!s || !s->active_and_enabled() || !s->rb) {
             t->text = "";
         } else {
             const float v = glm::length(s->rb->velocity());
-            t->text = fmt::format("SHIP {} m/s{}", std::isfinite(v) ? std::lround(v) : 0L,
-                                  s->boosting ? "  BOOST" : "");
+            t->text = strings::format(s->boosting ? "flight.ship_boost" : "flight.ship",
+                                      std::isfinite(v) ? std::lround(v) : 0L);
         }
     }
     if (GameObject* banner = victoryBanner.get()) {

@@ -10,6 +10,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/sound/audio_source.h"
+#include "platform/ui/strings.h"
 #include "platform/ui/text.h"
 #include "platform/vehicle/car_controller.h"
 #include "progress/progress.h"
@@ -26,7 +27,7 @@ constexpr float reward_coins = 300;
 
 /// Points as the panel shows them: whole numbers without a decimal point.
 std::string points_text(float points) {
-    return fmt::format("{}", points);
+    return strings::format("game.points", points);
 }
 
 float time_bonus(float seconds, float kept) {

@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/image.h"
+#include "platform/ui/strings.h"
 #include "platform/ui/text.h"
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/vehicle_registry.h"
@@ -30,7 +31,7 @@ void GameManager::update() {
         timer += static_cast<float>(engine().clock().delta);
         const int minutes = static_cast<int>(std::floor(timer / 60));
         const int seconds = static_cast<int>(std::floor(std::fmod(timer, 60.0f)));
-        timerText->text = fmt::format("{:02}:{:02}", minutes, seconds);
+        timerText->text = strings::format("game.timer", minutes, seconds);
     }
     controlsButtons->set_active(timing);
 

@@ -4,6 +4,7 @@
 #include "level/scene_refs.h"
 #include "platform/core/reflect.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/ui/strings.h"
 #include "platform/ui/text.h"
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/vehicle_registry.h"
@@ -44,7 +45,8 @@ void Respawn::awake() {
 void Respawn::RespawnBtn() {
     if (spawnLives >= 1) {
         spawnLives -= 1;
-        spawnButtonText->text = spawnLives == 0 ? "AD" : std::to_string(spawnLives);
+        spawnButtonText->text =
+            spawnLives == 0 ? strings::tr("game.respawn_ad") : std::to_string(spawnLives);
         Rigidbody& body = player_body();
         body.set_kinematic(true);
         Vec3 position;

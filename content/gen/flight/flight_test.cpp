@@ -3,6 +3,7 @@
 #include "gen/cars/cars.h"
 #include "gen/flight/flight.h"
 #include "gen/flight/looks.h"
+#include "gen/label.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,9 +32,11 @@ ObjectBuilder full(const std::string& name) {
         "UiRect", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"size", {0, 0}}});
 }
 
-ObjectBuilder label(const std::string& name, const std::string& text, float size) {
-    return ObjectBuilder(name).component(
-        "Text", {{"text", text}, {"fontSize", size}, {"color", {1, 1, 1, 1}}});
+ObjectBuilder label(const std::string& name, const Label& text, float size) {
+    Json fields = text.fields();
+    fields["fontSize"] = size;
+    fields["color"] = {1, 1, 1, 1};
+    return ObjectBuilder(name).component("Text", fields);
 }
 
 // A picture that shows but takes no pointer presses.
@@ -46,7 +49,7 @@ const Json panel = {{"color", {0, 0, 0, 0.55}}};
 const Json round = {{"sprite", "circle"}, {"color", {1, 1, 1, 0.35}}};
 
 ObjectBuilder button(const std::string& name, float ax, float ay, float x, float y, float w,
-                     float h, const std::string& text, Json on_click) {
+                     float h, const Label& text, Json on_click) {
     return ui(name, ax, ay, x, y, w, h)
         .component("Image", round)
         .component("Button", {{"onClick", {std::move(on_click)}}})
@@ -88,8 +91,8 @@ ObjectBuilder driving_canvas(std::vector<Path>& nine) {
     const Path at = Path("Canvas") / "DrivingCanvas";
     for (const Role r :
          {Role{"Left", 0, 32, 32, 130, "<"}, Role{"Right", 0, 184, 32, 130, ">"},
-          Role{"Brake", 1, -184, 32, 130, "BRAKE"}, Role{"Gas", 1, -32, 32, 130, "GAS"},
-          Role{"NoS", 1, -42, 184, 110, "NOS"}}) {
+          Role{"Brake", 1, -184, 32, 130, "track.brake"}, Role{"Gas", 1, -32, 32, 130, "track.gas"},
+          Role{"NoS", 1, -42, 184, 110, "track.nos"}}) {
         controls.child(ui(r.name, r.ax, 0, r.x, r.y, r.size, r.size)
                            .component("Image", round)
                            .component("DrivingButton")
@@ -107,8 +110,7 @@ ObjectBuilder driving_canvas(std::vector<Path>& nine) {
                    .inactive()
                    .component("Image",
                               picture({{"sprite", "stripes"}, {"color", {0.75, 0.9, 1, 0.09}}})))
-        .child(ui("Hint", 0.5f, 0, 0, 24, 700, 40)
-                   .child(label("Label", "Drive onto the chequered pad to take off again", 24)))
+        .child(ui("Hint", 0.5f, 0, 0, 24, 700, 40).child(label("Label", "flight.takeoff_hint", 24)))
         .child(ui("Mark", 0.5f, 0, 0, 64, 60, 8).component("Image", picture(panel)));
     for (const char* extra : {"BoostBar", "SpeedWarp", "Hint", "Mark"})
         nine.push_back(at / extra);
@@ -122,22 +124,23 @@ ObjectBuilder canvas() {
     // The plane's flight controls: its stick, and the two tuning sliders with their values.
     ObjectBuilder plane_controls = full("PlaneControls");
     plane_controls.child(stick("PlaneStick", true))
-        .child(ui("Tuning", 1, 1, -24, -120, 300, 120)
-                   .component("Image", panel)
-                   .child(ui("PitchName", 0, 1, 10, -8, 80, 40).child(label("Label", "PITCH", 20)))
-                   .child(ui("PitchSlider", 0, 1, 90, -14, 140, 28)
-                              .component("Slider", {{"minValue", 0}, {"maxValue", 50}}))
-                   .child(ui("PitchValue", 0, 1, 240, -8, 60, 40).child(label("Label", "", 20)))
-                   .child(ui("RollName", 0, 1, 10, -64, 80, 40).child(label("Label", "TURN", 20)))
-                   .child(ui("RollSlider", 0, 1, 90, -70, 140, 28)
-                              .component("Slider", {{"minValue", 0}, {"maxValue", 5}}))
-                   .child(ui("RollValue", 0, 1, 240, -64, 60, 40).child(label("Label", "", 20))));
+        .child(
+            ui("Tuning", 1, 1, -24, -120, 300, 120)
+                .component("Image", panel)
+                .child(
+                    ui("PitchName", 0, 1, 10, -8, 80, 40).child(label("Label", "flight.pitch", 20)))
+                .child(ui("PitchSlider", 0, 1, 90, -14, 140, 28)
+                           .component("Slider", {{"minValue", 0}, {"maxValue", 50}}))
+                .child(ui("PitchValue", 0, 1, 240, -8, 60, 40).child(label("Label", "", 20)))
+                .child(
+                    ui("RollName", 0, 1, 10, -64, 80, 40).child(label("Label", "flight.turn", 20)))
+                .child(ui("RollSlider", 0, 1, 90, -70, 140, 28)
+                           .component("Slider", {{"minValue", 0}, {"maxValue", 5}}))
+                .child(ui("RollValue", 0, 1, 240, -64, 60, 40).child(label("Label", "", 20))));
 
     ObjectBuilder plane_canvas = full("PlaneCanvas");
     plane_canvas.child(
-        ui("Hint", 0.5f, 0, 0, 24, 900, 40)
-            .child(
-                label("Label", "Fly through the gates, then through the green arch to land", 24)));
+        ui("Hint", 0.5f, 0, 0, 24, 900, 40).child(label("Label", "flight.gates_hint", 24)));
 
     std::vector<Path> nine;
     ObjectBuilder driving = driving_canvas(nine);
@@ -147,7 +150,7 @@ ObjectBuilder canvas() {
     ObjectBuilder ship_controls = full("ShipControls");
     ship_controls.inactive()
         .child(stick("Pitch", false))
-        .child(button("Boost", 1, 0, -40, 40, 170, 170, "BOOST",
+        .child(button("Boost", 1, 0, -40, 40, 170, 170, "flight.boost",
                       binding("Space/Ship", "ShipController", "OnClickBoost")))
         .child(ui("Rotate", 1, 0, -240, 40, 200, 30)
                    .inactive()
@@ -158,27 +161,28 @@ ObjectBuilder canvas() {
     ObjectBuilder hud = full("HUD");
     hud.child(ui("Lives", 0, 1, 24, -24, 360, 56)
                   .component("Image", panel)
-                  .child(label("Label", "LIVES 3  CRASHES 0", 30)))
+                  .child(label("Label", Label("flight.lives", {"3", "0"}), 30)))
         .child(ui("Cars", 0, 1, 24, -88, 360, 44)
                    .component("Image", panel)
-                   .child(label("Label", "KORVA CARS 0/2", 24)))
+                   .child(label("Label", Label("flight.cars", {"0"}), 24)))
         .child(ui("Ship", 0, 1, 24, -140, 360, 44).child(label("Label", "", 26)))
         .child(ui("Victory", 0.5f, 0.5f, 0, 120, 640, 110)
                    .inactive()
                    .component("Image", picture({{"color", {0.15, 0.65, 0.3, 0.9}}}))
-                   .child(label("Label", "VICTORY!", 80)))
-        .child(button("PlaneBtn", 0.5f, 1, -80, -20, 140, 60, "PLANE",
+                   .child(label("Label", "flight.victory", 80)))
+        .child(button("PlaneBtn", 0.5f, 1, -80, -20, 140, 60, "flight.plane",
                       binding("Modes/ToPlane", "Timeline", "Play")))
-        .child(button("ShipBtn", 0.5f, 1, 80, -20, 140, 60, "SHIP",
+        .child(button("ShipBtn", 0.5f, 1, 80, -20, 140, 60, "flight.ship_button",
                       binding("Modes/ToShip", "Timeline", "Play")));
 
     // The level controller's panels.
     ObjectBuilder failed = full("LevelFailedPanel");
     failed.inactive()
         .component("Image", picture({{"color", {0.4, 0.05, 0.05, 0.55}}}))
-        .child(ui("Title", 0.5f, 0.5f, 0, 30, 800, 100).child(label("Label", "PLANE LOST", 80)))
+        .child(
+            ui("Title", 0.5f, 0.5f, 0, 30, 800, 100).child(label("Label", "flight.plane_lost", 80)))
         .child(ui("Hint", 0.5f, 0.5f, 0, -50, 900, 40)
-                   .child(label("Label", "No lives left: the ship is still yours (SHIP)", 28)));
+                   .child(label("Label", "flight.plane_lost.body", 28)));
     ObjectBuilder victory = ui("VictoryPanel", 0.5f, 0.5f, 0, 0, 700, 120);
     victory.inactive()
         .component("Image", picture({{"color", {0.95, 0.75, 0.1, 0.9}}}))
@@ -189,12 +193,12 @@ ObjectBuilder canvas() {
                 {"length", 0.4},
                 {"curves",
                  {{{"property", "localScale"}, {"keys", {{0, 0.6}, {0.25, 1.1}, {0.4, 1}}}}}}}}}})
-        .child(label("Label", "LANDED THREE TIMES!", 60));
+        .child(label("Label", "flight.landed", 60));
     ObjectBuilder complete = full("LevelCompletePanel");
     complete.inactive()
         .component("Image", picture({{"color", {0.05, 0.2, 0.1, 0.6}}}))
         .child(
-            ui("Title", 0.5f, 0.5f, 0, 120, 800, 90).child(label("Label", "FLIGHT COMPLETE", 70)))
+            ui("Title", 0.5f, 0.5f, 0, 120, 800, 90).child(label("Label", "flight.complete", 70)))
         .child(ui("TimeBonus", 0.5f, 0.5f, 0, 30, 500, 50).child(label("Label", "", 34)))
         .child(ui("Coins", 0.5f, 0.5f, 0, -20, 500, 50).child(label("Label", "", 34)))
         .child(ui("LevelCompletion", 0.5f, 0.5f, 0, -70, 500, 50).child(label("Label", "", 34)))
