@@ -1,5 +1,6 @@
-// The game in the pseudo-language: every screen of the menu, and a level of the test track,
-// show no label whose text is not from the strings table.
+// The game in the pseudo-language: every screen of the menu, a level of the test track and a
+// level of the gameplay scene, played through by the autopilot, show no label whose text is not
+// from the strings table.
 
 #include "app/driver_fixture.h"
 #include "app/options.h"
@@ -159,6 +160,54 @@ TEST_F(PseudoLanguage, TheTestTrackShowsOnlyTextsFromTheTable) {
     ok(R"({"cmd":"key","key":"P","down":false})");
     ASSERT_TRUE(shown("Canvas/PausePanel"));
     expect_all_translated("paused");
+}
+
+TEST_F(PseudoLanguage, ALevelOfTheGameplaySceneShowsOnlyTextsFromTheTable) {
+    // A fresh install plays level 0; the autopilot stops on its completion panel.
+    boot_in_pseudo({"--scene", "Mode1", "--ads", "never"});
+    wait(0.5);
+    ASSERT_TRUE(shown("UI/ObjectivePanel"));
+    expect_all_translated("objective panel");
+
+    ok(R"({"cmd":"autopilot","on":true})");
+    const Json found = ok(R"({"cmd":"find","name":"Autopilot"})");
+    ASSERT_EQ(found["paths"].size(), 1u);
+    ok(Json{{"cmd", "set"},
+            {"path", found["paths"][0]},
+            {"component", "Autopilot"},
+            {"field", "lastLevel"},
+            {"value", 0}}
+           .dump());
+    auto phase = [&] { return ok(R"({"cmd":"autopilot"})")["phase"].get<std::string>(); };
+    for (int i = 0; i < 600 && phase() != "driving"; ++i)
+        wait(0.1);
+    ASSERT_EQ(phase(), "driving");
+    wait(1); // the timer and the speed have moved on from the scene's own texts
+    expect_all_translated("driving HUD");
+
+    // Three put-backs use the respawn button up; its caption then asks for an ad.
+    for (int k = 0; k < 3; ++k) {
+        click("UI/HUD/RespawnBtn");
+        wait(0.5);
+    }
+    EXPECT_EQ(ok(R"({"cmd":"text","path":"UI/HUD/RespawnBtn/Caption"})")["text"],
+              strings::pseudo("AD"));
+    expect_all_translated("respawn button out of put-backs");
+
+    // The autopilot would resume at once: it lets go while the panel is looked at.
+    ok(R"({"cmd":"autopilot","on":false})");
+    click("UI/HUD/PauseBtn");
+    wait(0.3); // the panel comes a moment after the press
+    ASSERT_TRUE(shown("UI/PausePanel"));
+    expect_all_translated("pause panel");
+    click("UI/PausePanel/Card/ResumeBtn");
+    ok(R"({"cmd":"autopilot","on":true})");
+
+    for (int i = 0; i < 300 && !shown("UI/LevelCompletePanel"); ++i)
+        wait(1);
+    ASSERT_TRUE(shown("UI/LevelCompletePanel"));
+    wait(1);
+    expect_all_translated("completion panel");
 }
 
 class LanguageFile : public PseudoLanguage {
