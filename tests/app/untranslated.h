@@ -15,7 +15,13 @@
 
 namespace sky::test {
 
+inline bool is_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           (static_cast<unsigned char>(c) & 0x80);
+}
+
 /// Whether `text` may show untranslated: only digits, signs, spaces and the words in `allowed`.
+/// A name counts only as a whole word, so that the key "K" does not excuse "KORVA".
 inline bool untranslatable(std::string text, const std::set<std::string>& allowed) {
     // Longest names first, so that "Left Shift" goes before "Left".
     std::vector<std::string> names(allowed.begin(), allowed.end());
@@ -23,13 +29,16 @@ inline bool untranslatable(std::string text, const std::set<std::string>& allowe
               [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     for (const std::string& n : names) {
         if (n.empty()) continue;
-        for (size_t at = text.find(n); at != std::string::npos; at = text.find(n, at))
-            text.replace(at, n.size(), " ");
+        for (size_t at = text.find(n); at != std::string::npos; at = text.find(n, at)) {
+            const bool starts = at == 0 || !is_letter(text[at - 1]);
+            const bool ends = at + n.size() == text.size() || !is_letter(text[at + n.size()]);
+            if (starts && ends)
+                text.replace(at, n.size(), " ");
+            else
+                at += 1;
+        }
     }
-    return std::none_of(text.begin(), text.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-               (static_cast<unsigned char>(c) & 0x80);
-    });
+    return std::none_of(text.begin(), text.end(), is_letter);
 }
 
 /// "path: text" of every visible label of `engine` (the active scene and the surviving one)

@@ -1,6 +1,6 @@
-// The game in the pseudo-language: every screen of the menu, a level of the test track and a
-// level of the gameplay scene, played through by the autopilot, show no label whose text is not
-// from the strings table.
+// The game in the pseudo-language: every screen of the menu, a level of the test track, a level
+// of the gameplay scene played through by the autopilot, and the flight test show no label whose
+// text is not from the strings table.
 
 #include "app/driver_fixture.h"
 #include "app/options.h"
@@ -27,6 +27,23 @@ std::set<std::string> key_names() {
     for (int k = 0; k < key_count; ++k)
         names.insert(settings::key_label(static_cast<Key>(k)));
     return names;
+}
+
+TEST(Untranslated, KeyNamesExcuseOnlyWholeWords) {
+    const std::set<std::string> keys{"K", "A", "Left", "Left Shift", "F11"};
+    const std::pair<const char*, bool> cases[] = {
+        {"Left Shift", true},
+        {"Left + K", true},
+        {"F11 / 3", true},
+        {"0:42", true},
+        {"KORVA CARS 1/2", false},
+        {"AKA", false}, // made of key letters only, yet a word
+        {"AD", false},
+        {"Leftover", false},
+        {"[ĻÎṼÉŠ 3 ~~]", false}, // bracketed texts are let through before this
+    };
+    for (auto [text, plain_ok] : cases)
+        EXPECT_EQ(untranslatable(text, keys), plain_ok) << text;
 }
 
 class PseudoLanguage : public DriverFixture {
@@ -208,6 +225,28 @@ TEST_F(PseudoLanguage, ALevelOfTheGameplaySceneShowsOnlyTextsFromTheTable) {
     ASSERT_TRUE(shown("UI/LevelCompletePanel"));
     wait(1);
     expect_all_translated("completion panel");
+}
+
+TEST_F(PseudoLanguage, TheFlightTestShowsOnlyTextsFromTheTable) {
+    boot_in_pseudo({"--scene", "Flight Test"});
+    ok(R"({"cmd":"step","frames":360})"); // level flight through the first gate
+    expect_all_translated("flying");
+    EXPECT_EQ(ok(R"({"cmd":"text","path":"Canvas/HUD/Lives/Label"})")["text"],
+              strings::format("flight.lives", 3, 0));
+
+    // Level all the way to the arch: the landing puts the player in a Korva car.
+    const std::string plane = "Flight/PlaneComponents/PlayerPlane";
+    auto landed = [&] {
+        return ok(Json{{"cmd", "field"},
+                       {"path", plane},
+                       {"component", "TriggerDetectorPlane"},
+                       {"field", "i"}}
+                      .dump())["value"] == 1;
+    };
+    for (int i = 0; i < 1800 && !landed(); ++i)
+        ok(R"({"cmd":"step","frames":1})");
+    ASSERT_TRUE(landed());
+    expect_all_translated("landed in a Korva car");
 }
 
 class LanguageFile : public PseudoLanguage {
