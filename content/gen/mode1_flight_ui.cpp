@@ -25,7 +25,7 @@ ObjectBuilder stick(const std::string& name, bool keys) {
     return s;
 }
 
-ObjectBuilder caption(const std::string& name, float y, const std::string& text) {
+ObjectBuilder caption(const std::string& name, float y, const Label& text) {
     ObjectBuilder c = menu::rect(name, 0, 1, 10, y, 80, 40);
     menu::with_text(c, text, 20);
     return c;
@@ -37,13 +37,13 @@ ObjectBuilder flight_ui_root() {
     using menu::rect;
     ObjectBuilder tuning = rect("Tuning", 1, 1, -24, -224, 300, 120);
     tuning.component("Image", shade)
-        .child(caption("PitchName", -8, "PITCH"))
+        .child(caption("PitchName", -8, "flight.pitch"))
         .child(rect("PitchSlider", 0, 1, 90, -14, 140, 28)
                    .component("Slider", {{"minValue", 0}, {"maxValue", 50}}))
         .child(rect("PitchValue", 0, 1, 240, -8, 60, 40)
                    .child(ObjectBuilder("Label").component(
                        "Text", {{"text", ""}, {"fontSize", 20}, {"color", {1, 1, 1, 1}}})))
-        .child(caption("RollName", -64, "TURN"))
+        .child(caption("RollName", -64, "flight.turn"))
         .child(rect("RollSlider", 0, 1, 90, -70, 140, 28)
                    .component("Slider", {{"minValue", 0}, {"maxValue", 5}}))
         .child(rect("RollValue", 0, 1, 240, -64, 60, 40)
@@ -53,7 +53,7 @@ ObjectBuilder flight_ui_root() {
     plane_controls.inactive().child(stick("PlaneStick", true)).child(tuning);
 
     ObjectBuilder hint = rect("Hint", 0.5f, 0, 0, menu::banner_space + 10, 900, 40);
-    menu::with_text(hint, "Fly through the gates, then through the green arch to land", 24);
+    menu::with_text(hint, "flight.gates_hint", 24);
     ObjectBuilder plane_canvas = menu::fill("PlaneCanvas");
     plane_canvas.inactive().child(hint);
 
@@ -63,7 +63,7 @@ ObjectBuilder flight_ui_root() {
                                {{{"target", levels::ship_path().str()},
                                  {"component", "ShipController"},
                                  {"op", "OnClickBoost"}}}}});
-    menu::with_text(boost, "BOOST", 40);
+    menu::with_text(boost, "flight.boost", 40);
     ObjectBuilder ship_controls = menu::fill("ShipControls");
     ship_controls.inactive()
         .child(stick("Pitch", false))
