@@ -9,6 +9,10 @@ tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 prefix="$tmp/prefix with space"
 fail() { echo "FAIL: $*" >&2; exit 1; }
+if [ ! -x "$build/src/app/skyway" ] || [ ! -d "$build/content/scenes" ]; then
+    echo "SKIP: the game is not built in $build (a partial build)"
+    exit 77
+fi
 
 "$src/scripts/desktop-entry" --install --prefix "$prefix" --build "$build" >/dev/null
 
