@@ -6,7 +6,10 @@
 //                       over the run, slowest_level_x that of the slowest level (from its scene's
 //                       first frame to the next level's, the load of the next included), levels
 //                       the levels completed, in_level_x game seconds per wall second over the
-//                       frames that load no scene (the levels' own frames).
+//                       frames that load no scene (the levels' own frames), vm_rss_mb and
+//                       rss_anon_mb the most resident memory of the whole process (VmRSS) and
+//                       of its anonymous part (RssAnon), looked at every ten game seconds.
+//                       It prints each level's game seconds per wall second after the run.
 //
 // The gameplay scene is the generated "Mode1" when it holds the levels, otherwise the gameplay
 // test scene with every level's layout, as the every-level test plays it.
@@ -15,17 +18,32 @@
 #include "app/autopilot_scene.h"
 #include "app/game.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 using namespace sky;
 namespace fs = std::filesystem;
+
+// A figure of /proc/self/status in MB ("RssAnon", "VmRSS"); 0 when it is not there.
+double status_mb(const std::string& key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key + ":", 0) == 0)
+            return std::strtod(line.c_str() + key.size() + 1, nullptr) / 1024.0;
+    return 0;
+}
 
 // The content folder to play: the shipped one, or a copy with the test scene as "Mode1".
 fs::path content_with_levels(const fs::path& scratch) {
@@ -49,6 +67,12 @@ void BM_AutopilotLevels(benchmark::State& state) {
     double wall = 0, game_seconds = 0, slowest = 1e30;
     double in_level_wall = 0, in_level_game = 0; // frames that load no scene
     int completed = 0;
+    double vm_rss = 0, rss_anon = 0;
+    std::vector<double> level_x(content::levels::level_count, 0); // the last run's, per level
+    auto note_level = [&](int lv, double x) {
+        slowest = std::min(slowest, x);
+        if (lv >= 0 && lv < int(level_x.size())) level_x[lv] = x;
+    };
     using clock = std::chrono::steady_clock;
     for (auto _ : state) {
         fs::remove_all(scratch / "data"); // a fresh install every run
@@ -73,6 +97,10 @@ void BM_AutopilotLevels(benchmark::State& state) {
             const Scene* before = &game.engine().active_scene();
             const auto f0 = clock::now();
             game.frame();
+            if (frames % 600 == 0) {
+                vm_rss = std::max(vm_rss, status_mb("VmRSS"));
+                rss_anon = std::max(rss_anon, status_mb("RssAnon"));
+            }
             if (&game.engine().active_scene() == before) {
                 in_level_wall += std::chrono::duration<double>(clock::now() - f0).count();
                 in_level_game += game.frame_time();
@@ -81,8 +109,7 @@ void BM_AutopilotLevels(benchmark::State& state) {
                 const auto now = clock::now();
                 if (level >= 0) {
                     const double s = std::chrono::duration<double>(now - level_start).count();
-                    if (s > 0)
-                        slowest = std::min(slowest, double(level_frames) * game.frame_time() / s);
+                    if (s > 0) note_level(level, double(level_frames) * game.frame_time() / s);
                 }
                 level = pilot->level;
                 level_start = now;
@@ -91,9 +118,9 @@ void BM_AutopilotLevels(benchmark::State& state) {
         }
         const double s = std::chrono::duration<double>(clock::now() - t0).count();
         if (s > 0 && level_frames > 0)
-            slowest = std::min(
-                slowest, double(level_frames) * game.frame_time() /
-                             std::chrono::duration<double>(clock::now() - level_start).count());
+            note_level(level,
+                       double(level_frames) * game.frame_time() /
+                           std::chrono::duration<double>(clock::now() - level_start).count());
         state.SetIterationTime(s);
         wall += s;
         game_seconds += double(frames) * game.frame_time();
@@ -103,10 +130,16 @@ void BM_AutopilotLevels(benchmark::State& state) {
     }
     fs::remove_all(scratch);
     if (wall <= 0) return;
+    // Each level's game seconds per wall second, for the table of levels.
+    std::printf("level  game_x\n");
+    for (size_t i = 0; i < level_x.size(); ++i)
+        std::printf("%5zu  %7.0f\n", i, level_x[i]);
     state.counters["game_x"] = game_seconds / wall;
     state.counters["slowest_level_x"] = slowest;
     if (in_level_wall > 0) state.counters["in_level_x"] = in_level_game / in_level_wall;
     state.counters["levels"] = completed;
+    state.counters["vm_rss_mb"] = vm_rss;
+    state.counters["rss_anon_mb"] = rss_anon;
 }
 BENCHMARK(BM_AutopilotLevels)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
