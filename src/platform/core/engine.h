@@ -191,6 +191,7 @@ private:
     // scene list and loading
     const SceneEntry* entry_by_name(std::string_view name, int* index) const;
     void replace_scene(std::shared_ptr<const SceneDesc> desc, int build_index);
+    void release_built_objects(std::shared_ptr<const SceneDesc> desc);
 
     Clock clock_;
     Scheduler scheduler_{clock_};

@@ -6,6 +6,9 @@
 #include "platform/core/scene_file.h"
 
 #include <chrono>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace sky {
 
@@ -113,6 +116,20 @@ void Engine::replace_scene(std::shared_ptr<const SceneDesc> desc, int build_inde
     start_pass();
     for (System* s : systems_)
         guarded(nullptr, "system scene loaded", [&] { s->scene_loaded(*active_); });
+    release_built_objects(std::move(desc));
+}
+
+void Engine::release_built_objects(std::shared_ptr<const SceneDesc> desc) {
+    // The scene's objects are built and nothing reads what the file said of them again (a
+    // restart reads the file anew): only the templates stay, for instantiate. A description that
+    // someone else holds too (a caller that loads it again) is left whole.
+    if (desc.use_count() == 2) const_cast<SceneDesc&>(*desc).roots = {};
+    desc.reset();
+#if defined(__GLIBC__)
+    // The heap gives back what the file's reading and the old scene left free, so that the
+    // game's resident memory in a level is the level's and not the load's high-water mark.
+    malloc_trim(0);
+#endif
 }
 
 } // namespace sky

@@ -6,6 +6,8 @@
 #include "platform/ui/ui_types.h"
 
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 using namespace sky;
 using namespace sky::test;
@@ -858,4 +860,36 @@ TEST_F(SceneFileTest, TemplateCopyResolvesItsReferencesInItsOwnFileWhereverItIsP
         << "'Spark' is a template of the Coin template's own file";
     ASSERT_EQ(f->waypoints.size(), 2u);
     EXPECT_EQ(f->waypoints[1].get(), &finish) << "'Track/Finish' is an object of the active scene";
+}
+
+TEST_F(SceneFileTest, AfterALoadTheTemplatesStillCopyAndADescriptionHeldElsewhereBuildsAgain) {
+    // A scene read from its file: once built, only its templates are kept.
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("skyway_scene_file_test_" + std::to_string(getpid()) + ".json");
+    std::ofstream(file) << coin_scene;
+    ASSERT_TRUE(engine.load_scene_file(file).ok());
+    engine.apply_scene_change();
+    std::filesystem::remove(file);
+    auto* spawner = at("Spawner").get_component<FieldKinds>();
+    ASSERT_NE(spawner, nullptr);
+    ASSERT_TRUE(spawner->spawn);
+    GameObject& copy = engine.instantiate(*spawner->spawn.t);
+    auto* f = copy.get_component<FieldKinds>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->spawn.t.get(), engine.active_scene().find_template("Spark").get())
+        << "a template's field names another template of its file";
+    ASSERT_EQ(f->waypoints.size(), 2u);
+    EXPECT_EQ(f->waypoints[1].get(), &at("Track/Finish"));
+
+    // A description the caller keeps is left whole: loaded again, it builds the same objects.
+    auto desc = parse_scene(coin_scene, "coins.json");
+    ASSERT_TRUE(desc.ok());
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "first load" : "second load");
+        engine.load_scene(desc.value());
+        engine.apply_scene_change();
+        EXPECT_NE(engine.find("Track"), nullptr);
+        EXPECT_NE(engine.find("Spawner"), nullptr);
+    }
+    EXPECT_EQ(desc.value()->roots.size(), 2u);
 }
