@@ -190,12 +190,12 @@ TEST(Levels, APieceColliderIsTheDrawnMesh) {
              {"curve", {60, -75, 15}}, {"ramp", {1}}}) {
         SCOPED_TRACE(kind);
         const Json collider = levels::collider_mesh(kind, 16, kind == "ramp" ? 4 : 1, 30, params);
-        MeshSpec spec;
-        spec.kind = kind;
-        spec.size = {16, kind == "ramp" ? 4.0f : 1.0f, 30};
+        MeshSpec shape;
+        shape.kind = kind;
+        shape.size = {16, kind == "ramp" ? 4.0f : 1.0f, 30};
         for (size_t i = 0; i < params.size(); ++i)
-            spec.params[int(i)] = params[i];
-        const Mesh drawn = generate_mesh(spec).value();
+            shape.params[int(i)] = params[i];
+        const Mesh drawn = generate_mesh(shape).value();
         ASSERT_EQ(collider["triangles"].size(), drawn.indices.size());
         // Triangle by triangle, the same corners in the same order.
         for (size_t t = 0; t < drawn.indices.size(); t += 97) {

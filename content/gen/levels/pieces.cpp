@@ -105,12 +105,12 @@ Frame Frame::offset(float along, float side, float up) const {
 
 Json collider_mesh(const std::string& kind, float sx, float sy, float sz,
                    const std::vector<float>& params) {
-    MeshSpec spec;
-    spec.kind = kind;
-    spec.size = {sx, sy, sz};
+    MeshSpec shape;
+    shape.kind = kind;
+    shape.size = {sx, sy, sz};
     for (size_t i = 0; i < params.size() && i < 4; ++i)
-        spec.params[static_cast<int>(i)] = params[i];
-    auto mesh = generate_mesh(spec);
+        shape.params[static_cast<int>(i)] = params[i];
+    auto mesh = generate_mesh(shape);
     if (!mesh.ok()) throw std::runtime_error("track piece '" + kind + "': " + mesh.error().message);
     // The drawn mesh repeats a corner for every face that meets there; the collider needs each
     // corner once.
