@@ -129,8 +129,9 @@ TEST_P(PhysicsSteps, AsManyStepsAsScaledTimeOwes) {
     engine.clock().time_scale = c.time_scale;
     step(c.frames, c.dt);
     EXPECT_EQ(s.steps, c.expected_steps);
-    if (s.steps > 0)
+    if (s.steps > 0) {
         EXPECT_DOUBLE_EQ(s.seen_delta, 0.02) << "inside a step the frame time is the step";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PhysicsSteps,

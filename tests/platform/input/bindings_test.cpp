@@ -40,7 +40,9 @@ TEST(BindingsTest, DefaultsAreTheGamesOwnKeysAndNoKeyDoesTwoThings) {
         EXPECT_EQ(b.key(w.a, pad_slot), w.pad);
         EXPECT_EQ(action_from_name(action_info(w.a).name), w.a);
         for (int s = 0; s < binding_slots; ++s)
-            if (Key k = b.key(w.a, s); k != Key::None) EXPECT_TRUE(seen.insert(k).second);
+            if (Key k = b.key(w.a, s); k != Key::None) {
+                EXPECT_TRUE(seen.insert(k).second);
+            }
     }
     EXPECT_TRUE(b.is_default());
 }

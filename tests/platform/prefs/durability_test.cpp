@@ -202,7 +202,9 @@ TEST(PrefsDurability, KillingTheWriterNeverLosesOrSplitsAnAcknowledgedBatch) {
             EXPECT_EQ(s.get_float("LevelCompletePoints"), static_cast<float>(last));
             EXPECT_EQ(s.get_int(fmt::format("Level{}status", last)), 1);
             EXPECT_FALSE(s.has(fmt::format("Level{}status", last + 1)));
-            if (!acked.empty()) EXPECT_GE(last, acked.back());
+            if (!acked.empty()) {
+                EXPECT_GE(last, acked.back());
+            }
         }
     }
     EXPECT_FALSE(acked.empty()) << "no round got to write anything; the test proved nothing";
