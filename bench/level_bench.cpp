@@ -19,8 +19,11 @@
 //                game's own memory, without the GL driver's code
 //   vm_rss_mb    the whole resident memory (VmRSS) then
 //
-// Two cores as window_bench takes them: SKYWAY_BENCH_CPUS=0,1 (LP_NUM_THREADS follows). Without
-// DISPLAY the window is SDL's offscreen one.
+// Two cores as window_bench takes them: SKYWAY_BENCH_CPUS=2,3 (LP_NUM_THREADS follows). Without
+// DISPLAY the window is SDL's offscreen one. A few levels:
+// --benchmark_filter='BM_LevelBusiest/(3|17|30)/'. SKYWAY_BENCH_SHOTS=DIR saves each level's last
+// timed frame (a second and a half past its busiest) there as level-L.png, untimed, to compare
+// how a change looks.
 
 #include "app/autopilot.h"
 #include "app/game.h"
@@ -241,6 +244,12 @@ void BM_LevelBusiest(benchmark::State& state) {
         state.SetIterationTime(s);
         wall += s;
         cpu += cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+        if (const char* shots = std::getenv("SKYWAY_BENCH_SHOTS"); shots && *shots) {
+            // The last timed frame, a second and a half past the busiest one: not timed itself.
+            const fs::path file = fs::path(shots) / ("level-" + std::to_string(level) + ".png");
+            if (Status st = render::current().screenshot(file); !st.ok())
+                state.SkipWithError(st.error().message.c_str());
+        }
         total += timed_frames;
         rss_anon = std::max(rss_anon, status_mb("RssAnon"));
         vm_rss = std::max(vm_rss, status_mb("VmRSS"));
