@@ -131,6 +131,9 @@ int run_window(const Options& o, volatile std::sig_atomic_t& stop,
         return std::chrono::duration<double, std::milli>(clock::now() - launched).count();
     };
     apply_log_level(o);
+    // The glyph atlas is packed while SDL and the GL driver start: the splash's first frame has
+    // text, and would otherwise wait for the packing after them.
+    GlRenderer::FontPacking font = GlRenderer::pack_font();
     // The devices come first: the first scene's sounds and frames need them.
     WindowSettings ws;
     ws.vsync = !o.drive && !o.frames;
@@ -147,7 +150,7 @@ int run_window(const Options& o, volatile std::sig_atomic_t& stop,
             o.data_dir ? *o.data_dir / "shader-cache" : gl::default_program_cache_dir();
         // An offscreen window is shown nowhere: its frames stay in the renderer's target.
         rs.present = w.value()->driver() != "offscreen";
-        auto r = GlRenderer::create(*w.value(), rs);
+        auto r = GlRenderer::create(*w.value(), rs, std::move(font));
         if (!r) {
             log::warn("{}; the game runs without drawing", r.error().message);
         } else {

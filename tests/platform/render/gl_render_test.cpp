@@ -1,6 +1,7 @@
 // The GL renderer draws a known scene offscreen; its pixels are checked, so a broken renderer
 // fails here.
 
+#include "platform/core/log.h"
 #include "platform/render/gl/font.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/gl/program_cache.h"
@@ -110,6 +111,55 @@ TEST_F(GlRenderTest, KnownSceneShowsSkyAtTheTopTheCarWhereItStandsAndTextWhereTh
         }
     EXPECT_GT(white, 150) << "the label's glyphs are drawn";
     EXPECT_GT(black, 1500) << "on the label's panel";
+}
+
+// The game starts packing the glyph atlas before its window opens and hands the packing to the
+// renderer. A packing of the fonts draws the label as the renderer's own does; one of a folder
+// without them leaves the label's panel without glyphs, says so once, and the frames go on.
+TEST_F(GlRenderTest, AnAtlasPackedBeforeTheRendererDrawsTheLabelAndAMissingFontOnlyLosesText) {
+    const auto no_fonts =
+        std::filesystem::temp_directory_path() / ("skyway_no_fonts_" + std::to_string(getpid()));
+    std::filesystem::create_directories(no_fonts);
+    const Vec4 label{10, 10, 140, 40};
+    for (bool fonts : {true, false}) {
+        SCOPED_TRACE(fonts ? "fonts" : "no fonts");
+        auto packing = GlRenderer::pack_font(
+            fonts ? std::filesystem::path(SKYWAY_FONT_DIR_FOR_TESTS) : no_fonts);
+        engine.remove_system(renderer.get());
+        GlRenderer::Settings s;
+        s.present = false;
+        auto r = GlRenderer::create(*window, s, std::move(packing));
+        ASSERT_TRUE(r.ok()) << r.error().message;
+        renderer = std::move(r).value();
+        engine.add_system(renderer.get());
+        renderer->set_ui_source([&](UiDrawList& ui) {
+            ui.rect(label, {0, 0, 0, 1});
+            ui.text(label, "SPEED 88", 28, {1, 1, 1, 1}, 0.5f, true);
+        });
+        int warnings = 0;
+        log::set_sink([&](log::Level level, std::string_view line) {
+            warnings += level == log::Level::warn && line.find("text is not drawn") != line.npos;
+        });
+        frame();
+        const Image im = frame();
+        log::set_sink(nullptr);
+        int white = 0, black = 0;
+        for (int y = 12; y < 48; ++y)
+            for (int x = 12; x < 148; ++x) {
+                const int l = at(im, {static_cast<float>(x), static_cast<float>(y)}).luma();
+                white += l > 200;
+                black += l < 30;
+            }
+        EXPECT_GT(black, 1500) << "the label's panel is drawn";
+        if (fonts) {
+            EXPECT_GT(white, 150) << "the label's glyphs are drawn";
+            EXPECT_EQ(warnings, 0);
+        } else {
+            EXPECT_EQ(white, 0) << "no glyphs without a font";
+            EXPECT_EQ(warnings, 1);
+        }
+    }
+    std::filesystem::remove_all(no_fonts);
 }
 
 class GlShadowTest : public GlRenderTest, public ::testing::WithParamInterface<bool> {};

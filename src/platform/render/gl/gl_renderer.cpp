@@ -166,11 +166,7 @@ struct GlRenderer::Impl {
     GLuint fx_vao = 0, fx_vbo = 0, ui_vao = 0, ui_vbo = 0,
            empty_vao = 0; // for draws made from gl_VertexID alone
     std::unique_ptr<FontAtlas> font;
-    struct PackedFont {
-        std::unique_ptr<FontAtlas> atlas;
-        std::string error;
-    };
-    std::future<PackedFont> font_packing; // until the atlas is in `font`
+    FontPacking font_packing; // until the atlas is in `font`
     GLuint font_tex = 0;
     std::vector<FxVertex> fx_verts;
     std::vector<UiVertex> ui_verts;
@@ -243,12 +239,12 @@ struct GlRenderer::Impl {
         if (!font_packing.valid()) return;
         if (!wait && font_packing.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             return;
-        PackedFont packed = font_packing.get();
-        if (!packed.atlas) {
-            log::warn("text is not drawn: {}", packed.error);
+        Result<std::unique_ptr<FontAtlas>> packed = font_packing.get();
+        if (!packed) {
+            log::warn("text is not drawn: {}", packed.error().message);
             return;
         }
-        font = std::move(packed.atlas);
+        font = std::move(packed).value();
         glGenTextures(1, &font_tex);
         glActiveTexture(GL_TEXTURE7); // a spare unit: nothing in use is unbound
         glBindTexture(GL_TEXTURE_2D, font_tex);
@@ -942,7 +938,13 @@ struct GlRenderer::Impl {
     }
 };
 
-Result<std::unique_ptr<GlRenderer>> GlRenderer::create(Window& window, Settings settings) {
+GlRenderer::FontPacking GlRenderer::pack_font(const std::filesystem::path& font_dir) {
+    const std::filesystem::path dir = font_dir.empty() ? SKYWAY_FONT_DIR : font_dir;
+    return std::async(std::launch::async, [dir] { return FontAtlas::load(dir); });
+}
+
+Result<std::unique_ptr<GlRenderer>> GlRenderer::create(Window& window, Settings settings,
+                                                       FontPacking font) {
     std::unique_ptr<GlRenderer> r(new GlRenderer());
     r->impl_ = std::make_unique<Impl>();
     Impl& im = *r->impl_;
@@ -952,13 +954,7 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(Window& window, Settings 
         return Error{"OpenGL 3.3 is needed, this context has " +
                      std::to_string(epoxy_gl_version())};
     // The glyph atlas takes longer to pack than the splash takes to show: a worker packs it.
-    const std::filesystem::path font_dir =
-        im.settings.font_dir.empty() ? SKYWAY_FONT_DIR : im.settings.font_dir;
-    im.font_packing = std::async(std::launch::async, [font_dir] {
-        auto atlas = FontAtlas::load(font_dir);
-        return atlas ? Impl::PackedFont{std::move(atlas).value(), {}}
-                     : Impl::PackedFont{nullptr, atlas.error().message};
-    });
+    im.font_packing = font.valid() ? std::move(font) : pack_font(im.settings.font_dir);
     im.programs = std::make_unique<gl::ProgramCache>(im.settings.program_cache_dir);
     // The splash's first frame is the sky alone: its program now (a broken shader fails here),
     // the others when first drawn with or behind the first frames.

@@ -3,10 +3,12 @@
 // then copies it to the window; screenshots read that target, so they work the same with a real
 // window, under Xvfb and under SDL_VIDEODRIVER=offscreen.
 
+#include "platform/render/gl/font.h"
 #include "platform/render/gl/window.h"
 #include "platform/render/renderer.h"
 
 #include <filesystem>
+#include <future>
 #include <memory>
 
 namespace sky {
@@ -24,9 +26,17 @@ public:
         std::filesystem::path program_cache_dir;
     };
 
+    /// The glyph atlas of `font_dir` (empty: the system's DejaVu), packed on a worker.
+    using FontPacking = std::future<Result<std::unique_ptr<FontAtlas>>>;
+    /// Starts packing the glyph atlas now. Packing takes about as long as the window and the GL
+    /// driver take to start: begun before them and handed to create(), it is ready sooner.
+    static FontPacking pack_font(const std::filesystem::path& font_dir = {});
+
     /// Compiles the sky's shaders and creates the targets in the window's GL context; the other
-    /// programs and the glyph atlas follow when first needed or behind the first frames.
-    static Result<std::unique_ptr<GlRenderer>> create(Window& window, Settings settings);
+    /// programs and the glyph atlas follow when first needed or behind the first frames. The
+    /// atlas is the one of `font` when that was started, else of `settings.font_dir`.
+    static Result<std::unique_ptr<GlRenderer>> create(Window& window, Settings settings,
+                                                      FontPacking font = {});
     ~GlRenderer() override;
 
     bool draws() const override { return true; }
