@@ -8,8 +8,10 @@
 //                       the levels completed, in_level_x game seconds per wall second over the
 //                       frames that load no scene (the levels' own frames), vm_rss_mb and
 //                       rss_anon_mb the most resident memory of the whole process (VmRSS) and
-//                       of its anonymous part (RssAnon), looked at every ten game seconds.
-//                       It prints each level's game seconds per wall second after the run.
+//                       of its anonymous part (RssAnon), looked at every ten game seconds,
+//                       slowest_in_level_x the in-level figure of the slowest level's own frames.
+//                       It prints each level's game seconds per wall second after the run: with
+//                       the next load (game_x) and over its own frames alone (in_level_x).
 //
 // The gameplay scene is the generated "Mode1" when it holds the levels, otherwise the gameplay
 // test scene with every level's layout, as the every-level test plays it.
@@ -69,6 +71,10 @@ void BM_AutopilotLevels(benchmark::State& state) {
     int completed = 0;
     double vm_rss = 0, rss_anon = 0;
     std::vector<double> level_x(content::levels::level_count, 0); // the last run's, per level
+    // Each level's own frames (the last run's): wall and game seconds of the frames that load no
+    // scene while the autopilot is in that level.
+    std::vector<double> own_wall(content::levels::level_count, 0);
+    std::vector<double> own_game(content::levels::level_count, 0);
     auto note_level = [&](int lv, double x) {
         slowest = std::min(slowest, x);
         if (lv >= 0 && lv < int(level_x.size())) level_x[lv] = x;
@@ -76,6 +82,8 @@ void BM_AutopilotLevels(benchmark::State& state) {
     using clock = std::chrono::steady_clock;
     for (auto _ : state) {
         fs::remove_all(scratch / "data"); // a fresh install every run
+        std::fill(own_wall.begin(), own_wall.end(), 0.0);
+        std::fill(own_game.begin(), own_game.end(), 0.0);
         app::Options o;
         o.headless = true;
         o.autopilot = true;
@@ -102,8 +110,13 @@ void BM_AutopilotLevels(benchmark::State& state) {
                 rss_anon = std::max(rss_anon, status_mb("RssAnon"));
             }
             if (&game.engine().active_scene() == before) {
-                in_level_wall += std::chrono::duration<double>(clock::now() - f0).count();
+                const double f = std::chrono::duration<double>(clock::now() - f0).count();
+                in_level_wall += f;
                 in_level_game += game.frame_time();
+                if (level >= 0 && level < int(own_wall.size())) {
+                    own_wall[size_t(level)] += f;
+                    own_game[size_t(level)] += game.frame_time();
+                }
             }
             if (pilot->level >= 0 && pilot->level != level) {
                 const auto now = clock::now();
@@ -131,12 +144,26 @@ void BM_AutopilotLevels(benchmark::State& state) {
     fs::remove_all(scratch);
     if (wall <= 0) return;
     // Each level's game seconds per wall second, for the table of levels.
-    std::printf("level  game_x\n");
-    for (size_t i = 0; i < level_x.size(); ++i)
-        std::printf("%5zu  %7.0f\n", i, level_x[i]);
+    double slowest_own = 1e30;
+    int slowest_own_level = -1;
+    std::printf("level   game_x  in_level_x\n");
+    for (size_t i = 0; i < level_x.size(); ++i) {
+        const double own = own_wall[i] > 0 ? own_game[i] / own_wall[i] : 0;
+        std::printf("%5zu  %7.0f  %10.0f\n", i, level_x[i], own);
+        if (own_wall[i] > 0 && own < slowest_own) {
+            slowest_own = own;
+            slowest_own_level = int(i);
+        }
+    }
+    if (slowest_own_level >= 0)
+        std::printf("slowest in level: %d at %.0f\n", slowest_own_level, slowest_own);
     state.counters["game_x"] = game_seconds / wall;
     state.counters["slowest_level_x"] = slowest;
     if (in_level_wall > 0) state.counters["in_level_x"] = in_level_game / in_level_wall;
+    if (slowest_own_level >= 0) {
+        state.counters["slowest_in_level_x"] = slowest_own;
+        state.counters["slowest_in_level"] = slowest_own_level;
+    }
     state.counters["levels"] = completed;
     state.counters["vm_rss_mb"] = vm_rss;
     state.counters["rss_anon_mb"] = rss_anon;
