@@ -14,6 +14,7 @@
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/driving_button.h"
 #include "platform/vehicle/driving_controls.h"
+#include "spaceship/ship_controller.h"
 #include "track/boost_controller.h"
 #include "track/centre_line.h"
 #include "track/trigger_detector.h"
@@ -255,6 +256,9 @@ void Autopilot::new_level(level::GameManager& gm) {
     Engine& e = engine();
     for (int r = 0; r < role_count; ++r)
         buttons_[r] = find_button(e, role_names[r]);
+    ships_.clear();
+    for (Component* c : e.find_components(type_of<spaceship::ShipController>()))
+        ships_.emplace_back(static_cast<spaceship::ShipController*>(c));
     line_ = nullptr;
     world_.clear();
     if (level >= 0 && size_t(level) < gm.levels.size())

@@ -36,7 +36,8 @@ class CentreLine;
 }
 namespace spaceship {
 class AxisControls;
-}
+class ShipController;
+} // namespace spaceship
 class Joystick;
 } // namespace sky
 
@@ -131,6 +132,9 @@ private:
     double respawned_at_ = -1e9;
     double waiting_since_ = -1; // real time it began to wait outside a level
     Ref<Joystick> stick_;       // the flight stick it holds, if any
+    // The scene's ships, in scene order, looked up once a scene: a walk of the whole scene
+    // every frame cost more than the rest of the frame.
+    std::vector<Ref<spaceship::ShipController>> ships_;
 };
 
 /// The driver's `autopilot` command: its state, and "on" switches it.

@@ -136,8 +136,8 @@ void Autopilot::fly_plane(spaceship::AxisControls& plane) {
 // a step at a time while the gate is off its nose.
 bool Autopilot::fly_ship() {
     spaceship::ShipController* ship = nullptr;
-    for (Component* c : engine().find_components(type_of<spaceship::ShipController>()))
-        if (c->active_and_enabled()) ship = static_cast<spaceship::ShipController*>(c);
+    for (const Ref<spaceship::ShipController>& r : ships_)
+        if (spaceship::ShipController* c = r.get(); c && c->active_and_enabled()) ship = c;
     if (!ship) return false;
     for (int r = 0; r < role_count; ++r)
         if (held_[r]) hold(Role(r), false);

@@ -78,19 +78,21 @@ template <typename Fn> void Engine::each(std::vector<Component*>& list, Fn fn, c
 }
 
 void Engine::start_pass() {
-    std::vector<Component*> waiting;
-    // Index loop: starts may add components, which start in this same pass.
+    // Those still waiting (inactive or disabled) are kept in place, in their order, without a
+    // second list: the inactive levels' components wait here every frame. Index loop: starts
+    // may add components, which start in this same pass.
+    size_t kept = 0;
     for (size_t i = 0; i < pending_start_.size(); ++i) {
         Component* x = pending_start_[i];
         if (x->dying_ || x->started_) continue;
         if (!x->active_and_enabled()) {
-            waiting.push_back(x);
+            pending_start_[kept++] = x;
             continue;
         }
         x->started_ = true;
         guarded(x, "start", [&] { x->start(); });
     }
-    pending_start_.swap(waiting);
+    pending_start_.resize(kept);
 }
 
 void Engine::register_component(Component& c) {
