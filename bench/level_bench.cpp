@@ -18,6 +18,15 @@
 //   rss_anon_mb  the process's anonymous resident memory (RssAnon) after the timed frames: the
 //                game's own memory, without the GL driver's code
 //   vm_rss_mb    the whole resident memory (VmRSS) then
+// and where the anonymous memory comes from, in MB of RssAnon at each step of the level's second
+// drive (the largest over the iterations):
+//   anon_start   before the window opened (the process, its libraries, the benchmark's own)
+//   anon_window  with the window, its GL context and the renderer made (the GL driver's state,
+//                the window's buffers, our render target)
+//   anon_scene   the level loaded and driven, not yet drawn
+//   anon_warm    after the first drawn frames: the meshes, textures and shader variants uploaded
+//   heap_mb      what malloc has handed out after the timed frames (the rest of the heap's
+//                resident pages are free blocks it keeps)
 //
 // Two cores as window_bench takes them: SKYWAY_BENCH_CPUS=2,3 (LP_NUM_THREADS follows). Without
 // DISPLAY the window is SDL's offscreen one. A few levels:
@@ -41,6 +50,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <sched.h>
 #include <sstream>
 #include <string>
@@ -100,8 +110,10 @@ struct WindowRun {
     std::unique_ptr<Window> window;
     GlRenderer* gl = nullptr;
     std::string error;
+    double anon_start = 0, anon_window = 0; // RssAnon before the window and with it
 
     WindowRun() {
+        anon_start = status_mb("RssAnon");
         if (error = pin_from_environment(); !error.empty()) return;
         if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         WindowSettings ws;
@@ -122,6 +134,7 @@ struct WindowRun {
         gl = r.value().get();
         render::install(std::move(r).value());
         sound::install(nullptr);
+        anon_window = status_mb("RssAnon");
     }
     ~WindowRun() {
         render::install(nullptr); // GL objects go while their context lives
@@ -187,7 +200,8 @@ void BM_LevelBusiest(benchmark::State& state) {
         state.SkipWithError(w.error.c_str());
         return;
     }
-    double wall = 0, cpu = 0, worst = 0, rss_anon = 0, vm_rss = 0;
+    double wall = 0, cpu = 0, worst = 0, rss_anon = 0, vm_rss = 0, anon_scene = 0, anon_warm = 0,
+           heap = 0;
     int64_t total = 0;
     int peak = 0;
     for (auto _ : state) {
@@ -226,10 +240,12 @@ void BM_LevelBusiest(benchmark::State& state) {
         const int64_t first = std::max<int64_t>(0, busiest - lead_frames - warm_frames);
         for (int64_t f = 0; f < first; ++f)
             d.game->frame();
+        anon_scene = std::max(anon_scene, status_mb("RssAnon"));
         d.draw(true);
         for (int i = 0; i < warm_frames; ++i)
             d.game->frame();
         w.gl->finish();
+        anon_warm = std::max(anon_warm, status_mb("RssAnon"));
         const double cpu0 = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
         const auto t0 = std::chrono::steady_clock::now();
         auto last = t0;
@@ -253,6 +269,7 @@ void BM_LevelBusiest(benchmark::State& state) {
         total += timed_frames;
         rss_anon = std::max(rss_anon, status_mb("RssAnon"));
         vm_rss = std::max(vm_rss, status_mb("VmRSS"));
+        heap = std::max(heap, static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0));
     }
     if (total == 0 || wall <= 0) return;
     const auto n = static_cast<double>(total);
@@ -263,6 +280,11 @@ void BM_LevelBusiest(benchmark::State& state) {
     state.counters["drawn"] = w.gl->stats().drawn;
     state.counters["rss_anon_mb"] = rss_anon;
     state.counters["vm_rss_mb"] = vm_rss;
+    state.counters["anon_start"] = w.anon_start;
+    state.counters["anon_window"] = w.anon_window;
+    state.counters["anon_scene"] = anon_scene;
+    state.counters["anon_warm"] = anon_warm;
+    state.counters["heap_mb"] = heap;
 }
 BENCHMARK(BM_LevelBusiest)
     ->DenseRange(0, level_count - 1)
