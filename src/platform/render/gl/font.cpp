@@ -16,9 +16,8 @@ constexpr int extra[] = {0x180, 0x181,  0x191,  0x192,  0x1A4,  0x1A5,  0x24A,
 constexpr int count_c = static_cast<int>(std::size(extra));
 } // namespace
 
+// Only what laying out text needs: the font files go once their glyphs are packed.
 struct FontAtlas::Impl {
-    std::vector<unsigned char> ttf[2];
-    stbtt_fontinfo info[2];
     stbtt_packedchar chars[2][count_a + count_b + count_c];
     float ascent[2], descent[2], line_gap[2];
 };
@@ -51,18 +50,19 @@ Result<std::unique_ptr<FontAtlas>> FontAtlas::load(const std::filesystem::path& 
     f->impl_ = std::make_unique<Impl>();
     Impl& im = *f->impl_;
     const char* files[2] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
+    std::vector<unsigned char> ttf[2];
+    stbtt_fontinfo info[2];
     for (int i = 0; i < 2; ++i) {
         std::ifstream in(dir / files[i], std::ios::binary);
         if (!in)
             return Error{"no font " + (dir / files[i]).string() +
                          " (the fonts-dejavu-core package has it)"};
-        im.ttf[i].assign(std::istreambuf_iterator<char>(in), {});
-        if (!stbtt_InitFont(&im.info[i], im.ttf[i].data(),
-                            stbtt_GetFontOffsetForIndex(im.ttf[i].data(), 0)))
+        ttf[i].assign(std::istreambuf_iterator<char>(in), {});
+        if (!stbtt_InitFont(&info[i], ttf[i].data(), stbtt_GetFontOffsetForIndex(ttf[i].data(), 0)))
             return Error{"cannot read the font " + (dir / files[i]).string()};
         int a, d, g;
-        stbtt_GetFontVMetrics(&im.info[i], &a, &d, &g);
-        const float scale = stbtt_ScaleForPixelHeight(&im.info[i], pack_size);
+        stbtt_GetFontVMetrics(&info[i], &a, &d, &g);
+        const float scale = stbtt_ScaleForPixelHeight(&info[i], pack_size);
         im.ascent[i] = a * scale;
         im.descent[i] = d * scale;
         im.line_gap[i] = g * scale;
@@ -87,7 +87,7 @@ Result<std::unique_ptr<FontAtlas>> FontAtlas::load(const std::filesystem::path& 
         ranges[2].array_of_unicode_codepoints = const_cast<int*>(extra);
         ranges[2].num_chars = count_c;
         ranges[2].chardata_for_range = im.chars[i] + count_a + count_b;
-        ok = stbtt_PackFontRanges(&pc, im.ttf[i].data(), 0, ranges, 3) && ok;
+        ok = stbtt_PackFontRanges(&pc, ttf[i].data(), 0, ranges, 3) && ok;
     }
     stbtt_PackEnd(&pc);
     if (!ok) return Error{"the font atlas is too small for the glyphs"};

@@ -27,8 +27,10 @@ public:
     static Result<std::unique_ptr<FontAtlas>> load(const std::filesystem::path& dir);
     ~FontAtlas();
 
-    /// One byte per pixel of coverage, atlas_size squared, rows from the top.
+    /// One byte per pixel of coverage, atlas_size squared, rows from the top; empty once taken.
     const std::vector<uint8_t>& pixels() const { return pixels_; }
+    /// Hands the pixels over (to be put on the GPU): the layout needs only the glyphs' boxes.
+    std::vector<uint8_t> take_pixels() { return std::move(pixels_); }
     /// Width of one line of `text` at `size` pixels.
     float measure(std::string_view text, float size, bool bold) const;
     /// The size at most `size` at which the widest line of `text` fits `width` pixels, but no

@@ -249,8 +249,10 @@ struct GlRenderer::Impl {
         glActiveTexture(GL_TEXTURE7); // a spare unit: nothing in use is unbound
         glBindTexture(GL_TEXTURE_2D, font_tex);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        // The driver keeps its own copy: ours goes once it is handed over.
+        const std::vector<uint8_t> pixels = font->take_pixels();
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::atlas_size, FontAtlas::atlas_size, 0,
-                     GL_RED, GL_UNSIGNED_BYTE, font->pixels().data());
+                     GL_RED, GL_UNSIGNED_BYTE, pixels.data());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
