@@ -2,6 +2,7 @@
 
 #include "app/ad_overlay.h"
 #include "app/game.h"
+#include "app/memory_trim.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/input/sdl_input.h"
@@ -41,6 +42,7 @@ struct Platform {
     std::unique_ptr<AudioSystem> audio;
     std::unique_ptr<InputSystem> input;
     std::unique_ptr<ScreenSize> screen;
+    std::unique_ptr<MemoryTrim> trim;
     std::function<void()> pump;
 };
 
@@ -120,6 +122,9 @@ void attach_platform(Engine& engine, bool headless) {
     engine.add_system(&r);
     p.screen = std::make_unique<ScreenSize>();
     engine.add_system(p.screen.get());
+    // Last: it trims after the frame is drawn.
+    p.trim = std::make_unique<MemoryTrim>();
+    engine.add_system(p.trim.get());
 }
 
 int run_window(const Options& o, volatile std::sig_atomic_t& stop,

@@ -1,0 +1,31 @@
+#pragma once
+// Gives the heap's free pages back to the system. What a scene leaves behind, and what the GL
+// driver frees after building its shader variants and uploads, stays in malloc's free lists
+// otherwise: resident, and counted as the game's memory, for as long as the process runs.
+
+#include "platform/core/engine.h"
+
+#include <chrono>
+
+namespace sky::app {
+
+class MemoryTrim final : public System {
+public:
+    /// Wall time between two trims while a scene runs (headless frames run faster than real
+    /// time: a trim every few frames would cost them).
+    static constexpr std::chrono::seconds period{2};
+
+    /// A scene was replaced: the old one's memory goes now.
+    void scene_loaded(Scene&) override;
+    /// At most once a `period`, after the frame (and its uploads) is drawn.
+    void render() override;
+    /// Trims now; false where the allocator cannot.
+    static bool trim();
+    /// Trims made so far in this process.
+    static int count();
+
+private:
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+} // namespace sky::app

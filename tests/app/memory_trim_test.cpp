@@ -1,0 +1,71 @@
+// The trim hands freed heap pages back to the system: the game's resident memory shrinks by what
+// a scene or the GL driver freed, which malloc would otherwise keep.
+
+#include "app/memory_trim.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sky::app {
+namespace {
+
+double rss_anon_mb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("RssAnon:", 0) == 0) return std::strtod(line.c_str() + 8, nullptr) / 1024;
+    return -1;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool own_malloc = false; // the sanitizer's allocator keeps freed memory its own way
+#else
+constexpr bool own_malloc = true;
+#endif
+#if defined(__GLIBC__)
+constexpr int can_trim = 1;
+#else
+constexpr int can_trim = 0;
+#endif
+
+TEST(MemoryTrim, GivesBackFreedPagesBelowBlocksInUse) {
+    if (!own_malloc || !can_trim || rss_anon_mb() < 0)
+        GTEST_SKIP() << "needs glibc's malloc and /proc";
+    // 64 MB in small blocks, freed but for one above them all: malloc only shrinks the heap
+    // from its top by itself, so these pages stay resident until trimmed.
+    constexpr size_t block = 4000, count = 16384;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    blocks.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        blocks.emplace_back(new char[block]);
+        std::memset(blocks.back().get(), 1, block);
+    }
+    auto above = std::make_unique<char[]>(block);
+    std::memset(above.get(), 1, block);
+    blocks.clear();
+    const double before = rss_anon_mb();
+    const int trims = MemoryTrim::count();
+    ASSERT_TRUE(MemoryTrim::trim());
+    EXPECT_EQ(MemoryTrim::count(), trims + 1);
+    EXPECT_LT(rss_anon_mb(), before - 40) << "of " << before << " MB";
+}
+
+TEST(MemoryTrim, TrimsWhenASceneIsLoadedAndThenOnceAPeriod) {
+    MemoryTrim t;
+    const int trims = MemoryTrim::count();
+    t.render(); // a frame right away: too soon
+    EXPECT_EQ(MemoryTrim::count(), trims);
+    Scene scene;
+    t.scene_loaded(scene);
+    EXPECT_EQ(MemoryTrim::count(), trims + can_trim);
+    t.render();
+    EXPECT_EQ(MemoryTrim::count(), trims + can_trim);
+}
+
+} // namespace
+} // namespace sky::app
