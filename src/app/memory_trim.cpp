@@ -25,7 +25,6 @@ int MemoryTrim::count() {
 }
 
 void MemoryTrim::scene_loaded(Scene&) {
-    trim();
     last_ = std::chrono::steady_clock::now();
 }
 

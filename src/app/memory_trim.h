@@ -1,7 +1,8 @@
 #pragma once
-// Gives the heap's free pages back to the system. What a scene leaves behind, and what the GL
-// driver frees after building its shader variants and uploads, stays in malloc's free lists
-// otherwise: resident, and counted as the game's memory, for as long as the process runs.
+// Gives the heap's free pages back to the system while a scene runs. The engine trims once a
+// scene is loaded; what is freed later (the GL driver's work memory after building shader
+// variants and uploads in the first drawn frames, the ads' and panels' passing allocations)
+// stays in malloc's free lists otherwise: resident, and counted as the game's memory.
 
 #include "platform/core/engine.h"
 
@@ -15,7 +16,7 @@ public:
     /// time: a trim every few frames would cost them).
     static constexpr std::chrono::seconds period{2};
 
-    /// A scene was replaced: the old one's memory goes now.
+    /// A scene was loaded (the engine has just trimmed): the period starts again.
     void scene_loaded(Scene&) override;
     /// At most once a `period`, after the frame (and its uploads) is drawn.
     void render() override;

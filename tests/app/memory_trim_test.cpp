@@ -28,9 +28,9 @@ constexpr bool own_malloc = false; // the sanitizer's allocator keeps freed memo
 constexpr bool own_malloc = true;
 #endif
 #if defined(__GLIBC__)
-constexpr int can_trim = 1;
+constexpr bool can_trim = true;
 #else
-constexpr int can_trim = 0;
+constexpr bool can_trim = false;
 #endif
 
 TEST(MemoryTrim, GivesBackFreedPagesBelowBlocksInUse) {
@@ -55,16 +55,14 @@ TEST(MemoryTrim, GivesBackFreedPagesBelowBlocksInUse) {
     EXPECT_LT(rss_anon_mb(), before - 40) << "of " << before << " MB";
 }
 
-TEST(MemoryTrim, TrimsWhenASceneIsLoadedAndThenOnceAPeriod) {
+TEST(MemoryTrim, WaitsAPeriodBetweenTrims) {
     MemoryTrim t;
     const int trims = MemoryTrim::count();
-    t.render(); // a frame right away: too soon
-    EXPECT_EQ(MemoryTrim::count(), trims);
+    t.render(); // the frame right after it started, or after a scene was loaded: too soon
     Scene scene;
     t.scene_loaded(scene);
-    EXPECT_EQ(MemoryTrim::count(), trims + can_trim);
     t.render();
-    EXPECT_EQ(MemoryTrim::count(), trims + can_trim);
+    EXPECT_EQ(MemoryTrim::count(), trims);
 }
 
 } // namespace
