@@ -186,8 +186,11 @@ TEST(Levels, SetPieceFieldsNameObjectsOfTheirLevelAndTheirVolumesExist) {
 }
 
 TEST(Levels, APieceColliderIsTheDrawnMesh) {
-    for (const auto& [kind, params] : std::vector<std::pair<std::string, std::vector<float>>>{
-             {"curve", {60, -75, 15}}, {"ramp", {1}}}) {
+    for (const auto& [kind, params] :
+         std::vector<std::pair<std::string, std::vector<float>>>{{"curve", {60, -75, 15}},
+                                                                 {"curve", {55, 80, 30, 27}},
+                                                                 {"ramp", {1}},
+                                                                 {"loop", {10, 16, 104}}}) {
         SCOPED_TRACE(kind);
         const Json collider = levels::collider_mesh(kind, 16, kind == "ramp" ? 4 : 1, 30, params);
         MeshSpec shape;
@@ -209,10 +212,108 @@ TEST(Levels, APieceColliderIsTheDrawnMesh) {
 }
 
 TEST(Levels, ARecipeWithAnUnknownPieceIsRefused) {
-    levels::Track t(0, levels::Theme::classic, {});
-    EXPECT_THROW(t.lay("S100 Q20"), std::logic_error);
-    EXPECT_THROW(t.lay("R60"), std::logic_error);
-    EXPECT_THROW(t.lay("S"), std::logic_error);
+    // A piece it cannot read, a curve without its turn, a loop too tight or too wide to drive.
+    for (const char* recipe : {"S100 Q20", "R60", "S", "C60", "C60/", "H60", "L3", "L30"}) {
+        SCOPED_TRACE(recipe);
+        levels::Track t(0, levels::Theme::classic, {});
+        EXPECT_THROW(t.lay(recipe), std::logic_error);
+    }
+}
+
+/// The top faces of the MeshColliders of a laid track whose names start with `prefix`, in the
+/// level's space (pieces are turned only about +Y).
+struct Triangle {
+    Vec3 a, b, c;
+};
+std::vector<Triangle> road_faces(const Json& objects, const std::string& prefix) {
+    std::vector<Triangle> out;
+    walk(objects, [&](const Json& o) {
+        if (o["name"].get<std::string>().rfind(prefix, 0) != 0) return;
+        const Json* mesh = component(o, "MeshCollider");
+        if (!mesh) return;
+        const Vec3 at = vec(o["position"]);
+        const Quat turn = glm::angleAxis(glm::radians(o["rotation"][1].get<float>()), math::up);
+        const Json& v = (*mesh)["mesh"]["vertices"];
+        const Json& t = (*mesh)["mesh"]["triangles"];
+        for (size_t i = 0; i + 2 < t.size(); i += 3) {
+            auto corner = [&](size_t k) { return at + turn * vec(v[t[i + k].get<size_t>()]); };
+            out.push_back({corner(0), corner(1), corner(2)});
+        }
+    });
+    return out;
+}
+
+float distance_to(const std::vector<Triangle>& faces, const Vec3& p) {
+    // The closest point of each triangle (clamped barycentric search is plenty for this).
+    float best = 1e9f;
+    for (const Triangle& f : faces) {
+        const Vec3 n = glm::normalize(glm::cross(f.b - f.a, f.c - f.a));
+        const Vec3 q = p - n * glm::dot(p - f.a, n);
+        const bool inside = glm::dot(glm::cross(f.b - f.a, q - f.a), n) >= -1e-4f &&
+                            glm::dot(glm::cross(f.c - f.b, q - f.b), n) >= -1e-4f &&
+                            glm::dot(glm::cross(f.a - f.c, q - f.c), n) >= -1e-4f;
+        if (inside) best = std::min(best, std::fabs(glm::dot(p - f.a, n)));
+    }
+    return best;
+}
+
+// The banked curve's and the loop's lines lie on the road their colliders are made of: down
+// the middle of the rolled surface, and round the inside of the loop to where it comes down
+// beside its entry. The banked curve asks more speed than a flat one of its radius where it is
+// rolled, and no more where it is flat.
+TEST(Levels, TheLineRunsOnTheBankedCurvesAndTheLoopsRoad) {
+    levels::Track t(30, levels::Theme::scifi, {0, 30, 0, 40});
+    t.lay("S40");
+    const size_t curve_from = t.line().size();
+    t.lay("C55/-90");
+    const size_t curve_to = t.line().size();
+    // Long enough to reach the loop's speed, short of the next checkpoint.
+    t.lay("B140");
+    const size_t loop_from = t.line().size();
+    const levels::Frame entry = t.cursor();
+    t.lay("L");
+    const size_t loop_to = t.line().size();
+    // The loop comes down beside where it went up, heading the same way.
+    const levels::Frame exit = t.cursor();
+    EXPECT_NEAR(glm::distance(Vec3(exit.x, exit.y, exit.z), Vec3(entry.x, entry.y, entry.z)),
+                levels::loop_shift, 0.01f);
+    EXPECT_EQ(exit.yaw, entry.yaw);
+    t.lay("S100");
+    const levels::LevelLayout l = t.finish();
+    const Json objects = objects_of(l);
+    const Json* line = nullptr;
+    walk(objects, [&](const Json& o) {
+        if (o["name"] == "Line") line = component(o, "CentreLine");
+    });
+    ASSERT_NE(line, nullptr);
+    const Json& points = (*line)["points"];
+    const Json& speeds = (*line)["speeds"];
+
+    const std::vector<Triangle> banked = road_faces(objects, "Banked");
+    const std::vector<Triangle> loop = road_faces(objects, "Loop");
+    ASSERT_FALSE(banked.empty());
+    ASSERT_FALSE(loop.empty());
+    float highest = 0;
+    for (size_t k = curve_from; k < curve_to; ++k) {
+        const Vec3 p = vec(points[k]);
+        EXPECT_LT(distance_to(banked, p), 0.05f) << "curve point " << k << " is off its road";
+        highest = std::max(highest, p.y - 30);
+    }
+    EXPECT_GT(highest, 3) << "the centre of a rolled road stands above its level inner edge";
+    const float flat = std::sqrt(0.5f * 9.81f * 55) * 3.6f;
+    EXPECT_NEAR(speeds[curve_from].get<float>(), flat, 1) << "where the curve is still flat";
+    EXPECT_GT(speeds[(curve_from + curve_to) / 2].get<float>(), flat + 10) << "where it is rolled";
+
+    // The straight before it is long enough: no run-up of its own, whose points would not lie
+    // on the loop.
+    ASSERT_GT(loop_to - loop_from, 12u);
+    float top = 0;
+    for (size_t k = loop_from; k < loop_to; ++k) {
+        const Vec3 p = vec(points[k]);
+        EXPECT_LT(distance_to(loop, p), 0.05f) << "loop point " << k << " is off its road";
+        top = std::max(top, p.y - 30);
+    }
+    EXPECT_GT(top, 15) << "the line goes over the loop's top";
 }
 
 // ---- driving every level ----

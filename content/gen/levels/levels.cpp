@@ -20,62 +20,72 @@ Theme theme_of(int index) {
 
 namespace {
 
-constexpr float deck = 20; // height of the road at the start
-
-// The recipes (tokens in pieces.h). Classic levels are gentle: wide curves, short jumps and
-// hills. Challenging ones add flips, sharper curves, moving blocks and landings that
-// stop a bouncing car. Sci-Fi ones have steeper ramps, wider gaps, tighter curves and more of
-// everything. Marks (@name) are where a level's own set pieces start.
+// The recipes (tokens in pieces.h). Classic levels are gentle: wide curves, a few of them
+// banked a little, short jumps and hills. Challenging ones add flips, banked curves, moving
+// blocks and landings that stop a bouncing car. Sci-Fi ones have steeper ramps, wider gaps,
+// tight banked curves and more of everything. Each starts with a piece of its own. Marks (@name)
+// are where a level's own set pieces start; the rival's levels (2, 12, 18, 30) keep to flat curves,
+// which its lane follows.
 constexpr std::array<std::string_view, 45> recipes = {
     // Classic
     "S100 R120/45 S80 Jn S120 R120/-45 S100",
-    "S120 @fighters S120 Jf S100 R110/60 S80 Jj S100",
+    "S120 @fighters S120 Jf S100 C110/60 S80 Jj S100",
     "S80 H60/6 S60 H60/-6 S80 R100/-60 S100 Jj S140",
-    "S80 @fire S100 R110/50 S100 Jf S80 R110/-50 S120",
-    "S80 @stealthUp S160 R100/45 S60 @stealthSpawn S100 Jj S120",
-    "S100 @fighter S200 Js S100 R100/-60 S120",
+    "S80 @fire S100 R110/50 S100 Jf S80 C110/-50 S120",
+    "R140/-25 S80 @stealthUp S160 R100/45 S60 @stealthSpawn S100 Jj S120",
+    "H80/6 S60 @fighter S200 Js S100 C100/-60 S120",
     "S120 Jf S80 @dualFoker S160 R90/70 S100 Jj S100",
     "S100 Jj S80 @stealth7 S120 R100/-50 S20 @fighter7 S100 Jn S100",
-    "S100 @stealthLeft S140 R100/60 S60 @mes9 S160 Jf S100",
-    "S120 @foker S200 R90/-60 S80 Js S80 H60/5 S40 H60/-5 S100",
-    "S100 @mes11 S160 R100/50 S80 Jj S80 R100/-50 S100",
-    "S100 @fighter S200 Jf S80 R90/-70 S60 @dualFoker S160",
+    "Jn S80 @stealthLeft S140 R100/60 S60 @mes9 S160 Jf S100",
+    "H60/-4 S80 @foker S200 C90/-60 S80 Js S80 H60/5 S40 H60/-1 S100",
+    "R120/30 S80 @mes11 S160 R100/50 S80 Jj S80 R100/-80 S100",
+    "H70/5 S60 @fighter S200 Jf S80 R90/-70 S60 @dualFoker S160",
     "S80 R100/40 S60 R100/-80 S60 R100/40 S100 Jj S120",
-    "S100 H80/8 S60 Jf S100 R90/60 S80 Js S100",
-    "S100 Jj S100 Jf S100 R90/-60 S60 R90/60 S120 Jn S100",
+    "Jj S100 H80/8 S60 Jf S100 C90/60 S80 Js S100",
+    "R110/-35 S100 Jj S100 Jf S100 C90/-60 S60 R90/60 S120 Jn S100",
     // Challenging
-    "S120 Jf S80 R70/80 S100 S60 S120 Jj S100",
-    "S100 O120 R70/-70 S100 Js5 S100 R70/70 S120",
-    "S100 DJj S160 S60 S100 R65/-90 S100 Jf S120",
+    "H60/-5 S100 Jf S80 C70/80 S100 S60 S120 Jj S100",
+    "O120 S60 C70/-70 S100 Js5 S100 C70/70 S120",
+    "C80/45 S80 DJj S160 S60 S100 C65/-90 S100 Jf S120",
     "S120 X150 R70/60 S100 Jj5 S100 R70/-60 S120",
-    "S100 S60 S120 Jf S80 O120 R60/-80 S120 Jj S100",
-    "S120 Jj5 S100 R60/90 S60 @balls S60 X120 R60/-90 S100 S60 S120",
-    "S100 O100 DJf S160 R65/-70 S100 S60 S100 Js S120",
-    "S120 S60 S100 S60 S120 R60/60 S100 Jj5 S120",
-    "S100 X120 Jf S100 R60/-80 S80 O100 R60/80 S100 Jj S120",
-    "S120 Jf S100 R70/-60 S100 S60 S120 Jj5 S140",
+    "Jf S100 S60 S80 S80 O120 C60/-80 S120 Jj S100",
+    "R90/-30 S80 Jj5 S100 C60/90 S60 @balls S60 X120 C60/-90 S100 S60 S120",
+    "R75/-40 S60 O100 DJf S160 C65/-70 S100 S80 S100 Js S120",
+    "X100 S60 S80 S60 C60/60 S100 Jj5 S80 C60/-60 S120",
+    "Jj5 S80 X120 Jf S100 C60/-80 S80 O100 C60/80 S100 Jj S120",
+    "H70/-6 S100 Jf S100 C70/-60 S100 S80 S120 Jj5 S140",
     // Sci-Fi
-    "S120 S60 S100 Jf5 S100 R55/90 S100 X120 R55/-90 S120",
-    "S100 Jj5 S100 O120 R50/-80 S100 S60 S120 Js S100",
-    "S120 H80/10 S60 Jf5 S120 R55/70 S80 S60 S120",
-    "S100 X140 R50/90 S100 Jj6 S120 R50/-90 S100 O100",
-    "S120 S60 S100 S60 S120 Jf5 S100 R55/-70 S120",
+    "S120 S80 S100 Jf5 S100 C55/90 S100 X120 C55/-90 S120",
+    "S100 Jj5 S100 O120 C50/-80 S100 S80 S120 Js S100",
+    "H80/10 S100 Jf5 S120 C55/70 S80 S80 S120",
+    "C60/-50 S60 X140 C50/90 S100 Jj6 S120 C50/-90 S100 O100",
+    "S80 S60 S100 Jf5 S100 C55/-70 S80 S80 S120",
     "S100 DJj5 S180 R50/80 S100 X120 Js S120",
-    "S120 O120 Jf6 S100 R55/-90 S100 S60 S100 H60/8 S40 H60/-8 S100",
-    "S100 R50/60 S80 R50/-60 S100 Jj5 S100 S60 S120",
-    "S120 X120 S60 S120 Jf5 S100 R50/90 S100 O100",
-    "S100 Jj6 S100 Js5 S100 R55/-80 S100 S60 S140",
-    "S120 H80/10 S40 Jf6 S120 R50/70 S100 X120 R50/-70 S120",
-    "S100 S60 S120 O120 R55/90 S100 Jj5 S120",
-    "S120 Jf5 S100 S60 S100 R50/-90 S80 X120 Jj5 S120",
-    "S100 O100 R50/80 S100 DJf6 S180 S60 S120",
-    "S120 Js5 S100 R55/-60 S80 R55/60 S100 S60 S100 Jj6 S120",
-    "S100 X120 Jj5 S100 S60 S100 R50/90 S100 O120",
-    "S120 S60 S100 Jf6 S100 R50/-90 S100 H60/8 S40 Jj5 S120",
-    "S100 O120 S60 S120 Js6 S100 R50/80 S100 X100",
-    "S120 Jj6 S100 R50/-80 S100 S60 S100 Jf6 S120 O100",
-    "S120 S60 S100 X120 Jf6 S100 R50/90 S80 R50/-90 S100 Jj6 S140",
+    "Js5 S80 O120 Jf6 S100 C55/-90 S100 S80 S100 H60/8 S40 H60/-8 S100",
+    "C50/60 S80 C50/-60 S100 Jj5 S100 S80 S120",
+    "H60/-6 S60 X120 S80 S120 Jf5 S100 C50/90 S100 O100",
+    "Jj6 S100 Js5 S100 C55/-80 S100 S80 S60 C55/60 S140",
+    "O100 H80/10 S40 Jf6 S120 C50/70 S100 X120 C50/-70 S80 S80 S120",
+    "C65/-40 S80 S80 S120 O120 C55/90 S100 Jj5 S80 S80 S120",
+    "X100 Jf5 S100 S80 S100 C50/-90 S80 X120 Jj5 S80 S80 S120",
+    "H70/8 S60 O100 C50/80 S100 DJf6 S180 S80 S120",
+    "Js5 S100 C55/-60 S80 C55/60 S100 S80 S100 Jj6 S80 S80 S120",
+    "C70/30 S60 X120 Jj5 S100 S80 S100 C50/90 S100 S80 S80 O120",
+    "S80 S100 Jf6 S100 C50/-90 S100 H60/8 S40 Jj5 S80 S80 S120",
+    "H60/-8 S60 O120 S80 S120 Js6 S100 C50/80 S100 S80 S60 X100",
+    "Jj6 S100 C50/-80 S100 S80 S100 Jf6 S120 C50/80 S80 S80 S60 O100",
+    "C60/40 S60 S80 S100 X120 Jf6 S100 C50/90 S80 C50/-90 S100 S80 S60 Jj6 S140",
 };
+
+/// Where level `index` starts: its deck's height and its heading. The first level and the ship
+/// level keep the plain start their set pieces were laid out round; the rest differ level by
+/// level, so the land, the sun and the sky meet each start from its own side.
+Frame start_of(int index) {
+    if (index == 0 || index == ship_level) return {0, 20, 0, 0};
+    const float deck = 16 + 4.5f * float((index * 7) % 6);
+    const float yaw = 15 * float((index * 5) % 13 - 6);
+    return {0, deck, 0, yaw};
+}
 
 /// Levels with the computer-driven rival car.
 constexpr std::array<int, 4> rival_levels = {2, 12, 18, 30};
@@ -372,7 +382,7 @@ void add_spaceship_ending(Track& track, std::vector<std::pair<std::string, Pose>
 
 LevelLayout level_layout(int index) {
     if (index < 0 || index >= level_count - 1) return korva_layout();
-    Track track(index, theme_of(index), Frame{0, deck, 0, 0});
+    Track track(index, theme_of(index), start_of(index));
     track.lay(std::string(recipes[size_t(index)]));
     track.mark("finish");
     Json fields = Json::object();

@@ -27,6 +27,8 @@ constexpr float curve_grip = 0.5f;
 constexpr float rail_offset = road_width / 2 + 0.4f;
 constexpr float ramp_length = 30;
 constexpr float pillar_spacing = 40;
+/// How far v²/r at a loop's top must beat g, in g.
+constexpr float loop_margin = 2;
 
 float kmh(float ms) {
     return ms * 3.6f;
@@ -35,7 +37,7 @@ float ms(float kmh) {
     return kmh / 3.6f;
 }
 
-Json looks(const std::string& mesh, float sx, float sy, float sz, const std::string& material) {
+Json looks(const std::string& mesh, float sx, float sy, float sz, const Json& material) {
     return {{"mesh", mesh}, {"size", nums(sx, sy, sz)}, {"material", material}};
 }
 
@@ -45,9 +47,12 @@ ObjectBuilder posed(const std::string& name, const Frame& f) {
     return o;
 }
 
-/// The speed a car may hold in a flat curve of radius `r`, km/h.
-float curve_speed(float r) {
-    return std::min(line_top_speed, kmh(std::sqrt(curve_grip * g * r)));
+/// The speed a car may hold in a curve of radius `r` banked `bank` radians into the turn, km/h:
+/// the bank carries part of the turn, the tyres the rest.
+float banked_speed(float r, float bank) {
+    const float t = std::tan(bank);
+    return std::min(line_top_speed,
+                    kmh(std::sqrt(g * r * (curve_grip + t) / (1 - curve_grip * t))));
 }
 
 /// How far a car leaving a lip pitched `angle` at `v` m/s flies before it is `drop` metres
@@ -79,6 +84,39 @@ const Looks& looks_of(Theme theme) {
     default:
         return classic;
     }
+}
+
+Looks looks_of(Theme theme, int level) {
+    Looks l = looks_of(theme);
+    if (level <= 0) return l;
+    // A paint a level: the theme's own first, then others in turn.
+    struct Paint {
+        const char* color;
+        const char* emission;
+    };
+    static const Paint classic[] = {{nullptr, nullptr},
+                                    {"#e5463a", nullptr},
+                                    {"#3b78d8", nullptr},
+                                    {"#f0b83a", nullptr},
+                                    {"#45a85c", nullptr}};
+    static const Paint challenging[] = {
+        {nullptr, nullptr}, {"#e8862e", nullptr}, {"#8c5bd6", nullptr}, {"#d9c94a", nullptr}};
+    static const Paint scifi[] = {{nullptr, nullptr},
+                                  {"#ff5ad6", "#6a1a58"},
+                                  {"#86ff5e", "#2a6a1c"},
+                                  {"#ffb347", "#6a4010"},
+                                  {"#8f80ff", "#2c2470"}};
+    const Paint* paints = classic;
+    size_t count = std::size(classic);
+    if (theme == Theme::challenging) paints = challenging, count = std::size(challenging);
+    if (theme == Theme::scifi) paints = scifi, count = std::size(scifi);
+    const Paint& p = paints[size_t(level * 3) % count];
+    if (!p.color) return l;
+    Json rail = {{"base", l.rail}, {"color", p.color}};
+    if (p.emission) rail["emission"] = p.emission;
+    l.rail = rail;
+    l.accent = {{"base", l.accent}, {"color", p.color}};
+    return l;
 }
 
 double num(float v) {
@@ -130,7 +168,7 @@ Json collider_mesh(const std::string& kind, float sx, float sy, float sz,
 }
 
 Track::Track(int level, Theme theme, Frame start)
-    : level_(level), theme_(theme), looks_(looks_of(theme)), at_(start) {
+    : level_(level), theme_(theme), looks_(looks_of(theme, level)), at_(start) {
     // The start straight: the car stands 10 m in, the first checkpoint is 30 m in.
     const float length = 60;
     track_.child(piece("Start", at_, "road", road_width, road_thickness, length, {},
@@ -407,41 +445,56 @@ void Track::jump(char stunt, float rise) {
     arrive(land_low, ramp_length + gap + landing);
 }
 
-void Track::curve(float radius, float degrees) {
-    const float speed = curve_speed(radius);
+void Track::curve(float radius, float degrees, float bank) {
     const float sign = degrees > 0 ? 1.0f : -1.0f;
     const float turn = std::fabs(degrees) * deg;
+    // The road's roll at a share `u` of the turn, and how far that lifts its centre (it rolls
+    // about its inner edge, as the mesh does).
+    auto roll = [&](float u) { return bank * deg * curve_bank_share(u); };
+    auto lift = [&](float u) { return road_width / 2 * std::sin(roll(u)); };
     if (radius < 80)
         volumes_.child(volume(piece_name("SpeedLimiter", serial_), "SharpTurnSpeedLimiter",
                               at_.offset(-8, 0), road_width, 4, 12));
-    const int segments = std::max(8, int(std::fabs(degrees) / 5));
-    track_.child(piece(piece_name("Curve", serial_), at_, "curve", road_width, road_thickness, 1,
-                       {radius, degrees, float(segments)}, looks_.road));
-    // A point on the arc `rho` from the curve's centre, `a` radians round.
+    const int segments = bank != 0 ? std::max(16, int(std::fabs(degrees) / 3))
+                                   : std::max(8, int(std::fabs(degrees) / 5));
+    std::vector<float> params = {radius, degrees, float(segments)};
+    if (bank != 0) params.push_back(bank);
+    track_.child(piece(piece_name(bank != 0 ? "Banked" : "Curve", serial_), at_, "curve",
+                       road_width, road_thickness, 1, params, looks_.road));
+    // A point on the arc `rho` from the curve's centre, `a` radians round, on the road's level
+    // centre line there.
     auto on_arc = [&](float rho, float a) {
-        Frame f = at_.offset(rho * std::sin(a), sign * (radius - rho * std::cos(a)));
+        Frame f =
+            at_.offset(rho * std::sin(a), sign * (radius - rho * std::cos(a)), lift(a / turn));
         f.yaw = at_.yaw + sign * a / deg;
         return f;
     };
     const float arc = radius * turn;
     const int steps = std::max(2, int(arc / 8));
-    for (int k = 0; k < steps; ++k)
-        point(on_arc(radius, turn * float(k) / float(steps)), speed);
+    for (int k = 0; k < steps; ++k) {
+        const float u = float(k) / float(steps);
+        point(on_arc(radius, turn * u), banked_speed(radius, roll(u)));
+    }
     for (float d = 10; d < arc - 4; d += 18)
         coins_.child(
-            posed("Coin" + std::to_string(++coin_count_), on_arc(radius, d / radius))
-                .position(on_arc(radius, d / radius).x, at_.y + 1, on_arc(radius, d / radius).z)
+            posed("Coin" + std::to_string(++coin_count_),
+                  on_arc(radius, d / radius).offset(0, 0, 1))
                 .tag("Coins")
                 .component("BoxCollider", {{"size", nums(1.5, 1.5, 0.6)}, {"isTrigger", true}})
                 .component("MeshRenderer", looks("coin", 1, 1, 0.15f, "Coin")));
-    // Rails in short straight pieces round both edges.
+    // Rails in short straight pieces round both edges, each at its edge's height: the inner
+    // edge stays level, the outer one rises with the bank.
     const int rail_steps = std::max(4, int(arc / 10));
-    for (const float side : {-rail_offset, rail_offset}) {
-        const float rho = radius - sign * side;
+    for (const float side : {-1.0f, 1.0f}) {
+        const bool inner = sign * side > 0;
         for (int k = 0; k < rail_steps; ++k) {
             const float a0 = turn * float(k) / float(rail_steps),
                         a1 = turn * float(k + 1) / float(rail_steps);
+            const float u = (a0 + a1) / 2 / turn;
+            const float edge = road_width / 2 * std::cos(roll(u)) + rail_offset - road_width / 2;
+            const float rho = radius - sign * side * edge;
             Frame mid = on_arc(rho, (a0 + a1) / 2);
+            mid.y = at_.y + (inner ? 0 : 2 * lift(u));
             const float chord = 2 * rho * std::sin((a1 - a0) / 2) + 0.4f;
             track_.child(posed(piece_name("Rail", serial_), mid.offset(0, 0, 0.5f))
                              .component("BoxCollider", {{"size", nums(0.8, 1, chord)}})
@@ -450,14 +503,69 @@ void Track::curve(float radius, float degrees) {
     }
     for (float d = pillar_spacing / 2; d < arc; d += pillar_spacing) {
         const Frame f = on_arc(radius, d / radius);
-        const float h = f.y - road_thickness;
+        const float h = at_.y - road_thickness;
         props_.child(
             ObjectBuilder(piece_name("Pillar", serial_))
                 .position(f.x, h / 2, f.z)
                 .component("MeshRenderer", looks("cylinder", 2.5f, h, 2.5f, looks_.pillar)));
     }
-    reach_ = std::min(reach_, ms(speed));
-    arrive(on_arc(radius, turn), arc);
+    reach_ = std::min(reach_, ms(banked_speed(radius, 0)));
+    Frame end = on_arc(radius, turn);
+    end.y = at_.y;
+    arrive(end, arc);
+}
+
+void Track::loop(float radius) {
+    // Over the top the car keeps to the road while v²/r there beats g with a margin; on the way
+    // up it trades v² for 4 g r of height. The line enters at its top speed, which every car of
+    // the garage can hold.
+    const float entry = ms(line_top_speed);
+    const float widest = entry * entry / ((4 + loop_margin) * g);
+    if (radius <= 0) radius = std::floor(widest * 2) / 2;
+    if (radius > widest || radius < 6)
+        throw std::logic_error("level " + std::to_string(level_) + ": a loop of radius " +
+                               std::to_string(radius) + " m wants a radius from " + "6 to " +
+                               std::to_string(widest) + " m");
+    // The run-up: long enough, on the boost, for a car to reach the entry speed from where it
+    // comes in, and from rest at the last checkpoint.
+    checkpoint_if_due();
+    const float want = entry * 0.98f;
+    const float need = std::max((want * want - reach_ * reach_) / (2 * pull),
+                                want * want / (2 * pull) - since_checkpoint_);
+    if (need > 0) straight(std::ceil(need / 10 + 1) * 10, true);
+
+    const float shift = loop_shift;
+    const int segments = std::clamp(int(2 * pi * radius / 0.6f), 48, 512);
+    track_.child(piece(piece_name("Loop", serial_), at_, "loop", loop_width, road_thickness, 1,
+                       {radius, shift, float(segments)}, looks_.road));
+    const float round = 2 * pi * radius;
+    const int steps = int(std::ceil(round / 3.5f));
+    for (int k = 0; k < steps; ++k) {
+        const float u = float(k) / float(steps), a = 2 * pi * u;
+        point(at_.offset(radius * std::sin(a), shift * u, radius - radius * std::cos(a)),
+              line_top_speed);
+    }
+    // Coins round the top, where only a car that keeps its speed takes them.
+    for (const float a : {0.8f * pi, pi, 1.2f * pi}) {
+        const float u = a / (2 * pi);
+        Frame c = at_.offset(radius * std::sin(a), shift * u, radius - radius * std::cos(a) - 1);
+        coins_.child(
+            posed("Coin" + std::to_string(++coin_count_), c)
+                .tag("Coins")
+                .component("BoxCollider", {{"size", nums(1.5, 1.5, 0.6)}, {"isTrigger", true}})
+                .component("MeshRenderer", looks("coin", 1, 1, 0.15f, "Coin")));
+    }
+    // Two legs under the loop's sides, where it is highest off the ground beside the road.
+    for (const float side : {-1.0f, 1.0f}) {
+        const Frame f = at_.offset(0, shift / 2 + side * (loop_width / 2 + 2), 0);
+        const float h = f.y + 2 * radius;
+        props_.child(
+            ObjectBuilder(piece_name("LoopLeg", serial_))
+                .position(f.x, h / 2, f.z)
+                .component("MeshRenderer", looks("cylinder", 1.2f, h, 1.2f, looks_.pillar)));
+    }
+    reach_ *= 0.9f;
+    arrive(at_.offset(0, shift), round);
 }
 
 void Track::swinging_blocks(float length) {
@@ -533,14 +641,32 @@ void Track::lay(const std::string& recipe) {
             break;
         case 'H': {
             const float length = number();
-            if (recipe[i++] != '/') throw std::logic_error("a hill is H<length>/<rise>");
+            if (i >= recipe.size() || recipe[i++] != '/')
+                throw std::logic_error("a hill is H<length>/<rise>");
             hill(length, number());
             break;
         }
-        case 'R': {
+        case 'R':
+        case 'C': {
             const float radius = number();
-            if (recipe[i++] != '/') throw std::logic_error("a curve is R<radius>/<degrees>");
-            curve(radius, number());
+            if (i >= recipe.size() || recipe[i++] != '/')
+                throw std::logic_error(std::string("a curve is ") + c + "<radius>/<degrees>");
+            const float degrees = number();
+            float bank = 0;
+            if (c == 'C') {
+                bank = std::clamp(1500 / radius, 8.0f, 28.0f);
+                if (i < recipe.size() && recipe[i] == '/') {
+                    ++i;
+                    bank = number();
+                }
+            }
+            curve(radius, degrees, bank);
+            break;
+        }
+        case 'L': {
+            const bool sized =
+                i < recipe.size() && std::isdigit(static_cast<unsigned char>(recipe[i]));
+            loop(sized ? number() : 0);
             break;
         }
         case 'J': {

@@ -17,6 +17,18 @@
 //                   strip stops a bouncing car, so a long straight should follow
 //   R<radius>/<deg> a flat curve; positive degrees turn right, negative left. Before a sharp
 //                   one a "SharpTurnSpeedLimiter" volume warns the car
+//   C<radius>/<deg>[/<bank>]  a banked curve: the road rolls into the turn about its inner
+//                   edge, by `bank` degrees (8 to 28, more the tighter it is, unless given),
+//                   eased in and out over the ends; the line rises with the road's centre and
+//                   holds the speed the bank allows
+//   L[<radius>]     a vertical loop that comes down loop_shift to the right of where it went
+//                   up, so the road clears itself; its radius (unless given) is the widest a car
+//                   entering at the line's top speed goes over the top of with margin. A boost
+//                   straight before it is laid when needed, long enough for a car to reach that
+//                   speed from rest at the last checkpoint. No level lays one yet: the loop is a
+//                   circle, and a circle that a car clears at the top presses it into the road
+//                   at the bottom with 6 g or more, past what its springs carry, so the car's
+//                   body strikes the road where the loop begins
 //   O<len>          straight with blocks swinging in and out at both edges of the road
 //   X<len>          straight with blocks sliding along its edges
 //   @<name>         marks the pose here as <name> (for a level's own volumes and set pieces)
@@ -36,12 +48,18 @@ namespace sky::content::levels {
 inline constexpr float line_top_speed = 88;
 inline constexpr float road_width = 16;
 inline constexpr float road_thickness = 1;
+/// A loop's road is narrower than the rest, and comes down this far to the right.
+inline constexpr float loop_width = 10;
+inline constexpr float loop_shift = 16;
 
-/// What a theme's track is drawn with (material names).
+/// What a theme's track is drawn with (material names, or a material and what it changes).
 struct Looks {
-    std::string road, road_arrows, ramp, rail, pillar, gate, accent;
+    std::string road, road_arrows, ramp;
+    Json rail, pillar, gate, accent;
 };
 const Looks& looks_of(Theme theme);
+/// The theme's looks with level `level`'s own paint on the rails and the moving blocks.
+Looks looks_of(Theme theme, int level);
 
 /// A point and heading on the road's centre, on its surface.
 struct Frame {
@@ -59,7 +77,8 @@ public:
     void straight(float length, bool boost = false);
     void hill(float length, float rise);
     void jump(char stunt, float rise = 4);
-    void curve(float radius, float degrees);
+    void curve(float radius, float degrees, float bank = 0);
+    void loop(float radius = 0);
     void swinging_blocks(float length);
     void sliding_blocks(float length);
     void mark(const std::string& name);
@@ -101,7 +120,7 @@ private:
 
     int level_;
     Theme theme_;
-    const Looks& looks_;
+    Looks looks_;
     Frame at_;
     float length_ = 0, since_checkpoint_ = 0;
     float reach_ = 0; ///< m/s a car can have reached at the cursor

@@ -210,6 +210,14 @@ int count_or(float v, int fallback, int lo, int hi) {
 
 } // namespace
 
+float curve_bank_share(float u) {
+    auto ease = [](float x) {
+        x = std::clamp(x / curve_bank_ramp, 0.0f, 1.0f);
+        return x * x * (3 - 2 * x);
+    };
+    return ease(u) * ease(1 - u);
+}
+
 const std::vector<std::string>& mesh_kinds() {
     static const std::vector<std::string> k = {"box",      "wedge", "cylinder", "cone",  "sphere",
                                                "quad",     "road",  "ramp",     "curve", "loop",
@@ -270,13 +278,19 @@ Result<Mesh> generate_mesh(const MeshSpec& shape) {
         const float turn = (p.y != 0 ? p.y : 90.0f) * pi / 180.0f;
         if (r <= s.x / 2) return Error{"curve radius must exceed half the width"};
         const int n = count_or(p.z, 16, 1, 256);
+        const float bank_peak = std::clamp(p.w, -60.0f, 60.0f) * pi / 180.0f;
         std::vector<Builder::Frame> f;
         const float sign = turn > 0 ? 1.0f : -1.0f;
         for (int i = 0; i <= n; ++i) {
             const float a = turn * i / n;
-            const Vec3 pos{sign * (r - r * std::cos(a)), 0, r * std::sin(std::fabs(a))};
+            Vec3 pos{sign * (r - r * std::cos(a)), 0, r * std::sin(std::fabs(a))};
             const Vec3 t{std::sin(a), 0, std::cos(a)};
-            f.push_back({pos, t, math::up, r * std::fabs(a)});
+            // Banked: the road rolls about its inner edge, which stays level; the centre rises.
+            const float bank = bank_peak * curve_bank_share(static_cast<float>(i) / n);
+            const Vec3 inward = glm::cross(math::up, t) * sign;
+            const Vec3 up = math::up * std::cos(bank) + inward * std::sin(bank);
+            pos.y = s.x / 2 * std::sin(bank);
+            f.push_back({pos, t, up, r * std::fabs(a)});
         }
         b.sweep(f, s.x, s.y);
     } else if (k == "loop") {

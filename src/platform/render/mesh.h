@@ -18,7 +18,9 @@
 //               at (0, rise, length), pitched up by atan(rise / length)
 //   "curve"     a flat arc: params.x = radius of the centre line, params.y = turn in degrees
 //               (positive turns right), params.z = segments (16). With a turn of a degrees it
-//               ends at (r - r cos a, 0, r sin a), heading turned by a about +Y
+//               ends at (r - r cos a, 0, r sin a), heading turned by a about +Y. params.w =
+//               bank in degrees: the road rolls into the turn about its inner edge, which stays
+//               level, eased in over the first and out over the last part (curve_bank_share)
 //   "loop"      a vertical loop driven on its inside: params.x = radius, params.y = sideways
 //               shift from entry to exit (1.2 x width), params.z = segments (48). Ends at
 //               (shift, 0, 0) heading +Z again
@@ -66,6 +68,11 @@ struct MeshSpec {
     Vec4 params{0, 0, 0, 0};
     bool operator==(const MeshSpec&) const = default;
 };
+
+/// The share of a curve's bank at `u` (0 entry .. 1 exit): eased from 0 to 1 over the first
+/// `curve_bank_ramp` of the turn and back to 0 over the last.
+inline constexpr float curve_bank_ramp = 0.3f;
+float curve_bank_share(float u);
 
 const std::vector<std::string>& mesh_kinds();
 /// Builds a mesh; an unknown kind or an unusable size is the error.
