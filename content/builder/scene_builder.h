@@ -106,8 +106,8 @@ public:
 
     const std::string& name() const;
     const Json& json() const { return j_; }
-    /// The file's text, as the generator writes it.
-    std::string text() const { return j_.dump(1); }
+    /// The file's text, as the generator writes it: compact, without indentation.
+    std::string text() const { return j_.dump(); }
 
 private:
     Json j_;

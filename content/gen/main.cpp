@@ -1,5 +1,6 @@
 // Writes the game's scene files into a folder, and refuses to write any that the game would not
-// load. Run by the build: skyway_content_gen OUT_DIR
+// load. Run by the build: skyway_content_gen OUT_DIR. The files are written compact, which the
+// game reads fastest; --pretty writes them indented, one value a line, for reading them.
 
 #include "app/game.h"
 #include "gen/scenes.h"
@@ -7,13 +8,15 @@
 
 #include <fstream>
 #include <iostream>
+#include <string_view>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: skyway_content_gen OUT_DIR\n";
+    const bool pretty = argc == 3 && std::string_view(argv[1]) == "--pretty";
+    if (argc != 2 && !pretty) {
+        std::cerr << "usage: skyway_content_gen [--pretty] OUT_DIR\n";
         return 2;
     }
-    const std::filesystem::path out = argv[1];
+    const std::filesystem::path out = argv[argc - 1];
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
     if (ec) {
@@ -24,7 +27,7 @@ int main(int argc, char** argv) {
     int failed = 0;
     for (const auto& scene : sky::content::all_scenes()) {
         const std::string file = scene.name() + ".json";
-        const std::string text = scene.json().dump(1);
+        const std::string text = pretty ? scene.json().dump(1) : scene.text();
         auto check = sky::parse_scene(text, file);
         if (!check.ok()) {
             std::cerr << "skyway_content_gen: " << check.error().message << "\n";
