@@ -31,26 +31,36 @@ TEST_F(SetPieces, TheSpaceshipShowsItsBeamAfterOneSecondLiftsTheCarAfterFiveAndT
     Component* away = add_if_known(obj("SetPieces/SpaceShip"), "SpaceShipMoveToSpace", false);
 
     td().OnTriggerEnter(volume("PickUp"));
-    if (fighter) EXPECT_FALSE(fighter->enabled()) << "the fighter stops where it is";
+    if (fighter) {
+        EXPECT_FALSE(fighter->enabled()) << "the fighter stops where it is";
+    }
     seconds(0.95);
     EXPECT_FALSE(active("SetPieces/Beam"));
     seconds(0.1);
     EXPECT_TRUE(active("SetPieces/Beam"));
     seconds(3.85);
-    if (lift) EXPECT_FALSE(lift->enabled());
+    if (lift) {
+        EXPECT_FALSE(lift->enabled());
+    }
     EXPECT_TRUE(td().sequence_running("SpaceShipSpawning"));
     seconds(0.1);
-    if (lift) EXPECT_TRUE(lift->enabled()) << "the car rises 5 s after entry";
+    if (lift) {
+        EXPECT_TRUE(lift->enabled()) << "the car rises 5 s after entry";
+    }
     EXPECT_FALSE(td().sequence_running("SpaceShipSpawning"));
 
     td().OnTriggerEnter(volume("Hide"));
-    if (lift) EXPECT_FALSE(lift->enabled());
+    if (lift) {
+        EXPECT_FALSE(lift->enabled());
+    }
     EXPECT_FALSE(active("SetPieces/Beam"));
     seconds(0.45);
     EXPECT_TRUE(car().active_self());
     seconds(0.1);
     EXPECT_FALSE(car().active_self()) << "gone 0.5 s after it reached the ship";
-    if (away) EXPECT_TRUE(away->enabled());
+    if (away) {
+        EXPECT_TRUE(away->enabled());
+    }
 }
 
 TEST_F(SetPieces, TheBallsFallOnlyOnceTheirVolumeIsEntered) {
