@@ -46,6 +46,8 @@ foreach(h ${_skyway_headers})
 endforeach()
 
 add_library(skyway_header_check OBJECT EXCLUDE_FROM_ALL ${_skyway_header_sources})
+# Each header alone: never batched with the others.
+set_target_properties(skyway_header_check PROPERTIES UNITY_BUILD OFF)
 target_include_directories(skyway_header_check PRIVATE
   ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/content)
 target_compile_definitions(skyway_header_check PRIVATE
