@@ -8,6 +8,7 @@
 #include "platform/render/gl/shaders.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/static_batches.h"
+#include "platform/render/trail_renderer.h"
 #include "platform/ui/strings.h"
 #include "render_fixture.h"
 
@@ -426,6 +427,79 @@ TEST_F(GlRenderTest, ParticlesGlowAndScreenshotsAreReadablePngs) {
     EXPECT_EQ(at(back.value(), c).r, at(after, c).r);
     std::filesystem::remove(file);
     EXPECT_FALSE(renderer->screenshot("/nonexistent-dir/shot.png").ok());
+}
+
+// A black material that glows shows its emission alone, whether it is lit or not and whether it
+// has a texture (which the glow is not multiplied by) or not: the emission must be added once.
+TEST_F(GlRenderTest, AGlowingBlackMaterialShowsItsEmissionTexturedOrNotLitOrNot) {
+    Camera& cam = camera({0, 0, -4}, {0, 0, 0});
+    sun({0.3f, -1, 0.5f}, false);
+    render_settings().skybox = nullptr;
+    struct Case {
+        const char* texture;
+        ShaderKind shader;
+    };
+    const Case cases[] = {{"", ShaderKind::standard},
+                          {"checker", ShaderKind::standard},
+                          {"", ShaderKind::unlit},
+                          {"checker", ShaderKind::unlit}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("texture '") + c.texture + "', " +
+                     (c.shader == ShaderKind::unlit ? "unlit" : "lit"));
+        MeshRenderer& board = mesh("Board", "box", {3, 3, 0.1f}, {0, 0, 0}, "Checker");
+        Material& m = board.own_material();
+        m.shader = c.shader;
+        m.texture = c.texture;
+        m.detail.clear();
+        m.color = {0, 0, 0, 1};
+        m.emission = {0.6f, 0.3f, 0.1f, 1};
+        step(); // the board starts
+        const Rgb px = at(frame(), where(cam, {0.4f, 0.3f, -0.05f}));
+        EXPECT_NEAR(px.r, 153, 4);
+        EXPECT_NEAR(px.g, 77, 4);
+        EXPECT_NEAR(px.b, 26, 4);
+        board.game_object().set_active(false);
+    }
+}
+
+// Trails and particles share one program: each must still be drawn where it is, the trail along
+// its points and a particle as a square round its centre, whichever comes first in the frame.
+TEST_F(GlRenderTest, ATrailAndParticlesInOneFrameEachShowWhereTheyAre) {
+    Camera& cam = camera({0, 0, -6}, {0, 0, 0});
+    render_settings().skybox = nullptr;
+    render_settings().fog_color = {0, 0, 0, 1};
+    GameObject& fire = object("Fire");
+    fire.transform().local_position = {1.5f, 0, 0};
+    ParticleSystem& ps = fire.add_component<ParticleSystem>();
+    ps.Stop();
+    ps.startSpeed = 0;
+    ps.startSize = 1.0f;
+    ps.startLifetime = 10;
+    ps.startColor = ps.endColor = {1, 0.5f, 0, 1};
+    ps.Emit(5);
+    GameObject& boost = object("Boost");
+    boost.transform().local_position = {-2, -1, 0};
+    TrailRenderer& trail = boost.add_component<TrailRenderer>();
+    trail.time = 100;
+    trail.startWidth = trail.endWidth = 0.4f;
+    trail.startColor = trail.endColor = {0, 1, 0, 1};
+    step();
+    for (int i = 1; i <= 8; ++i) {
+        boost.transform().local_position = {-2, -1 + 0.25f * static_cast<float>(i), 0};
+        step();
+    }
+    const Image im = frame("trail_and_particles");
+    const Rgb on_trail = at(im, where(cam, {-2, 0, 0}));
+    const Rgb beside_trail = at(im, where(cam, {-1.65f, 0.95f, 0}));
+    const Rgb on_fire = at(im, where(cam, {1.5f, 0, 0}));
+    const Rgb beside_fire = at(im, where(cam, {1.5f, 0.9f, 0}));
+    const Rgb between = at(im, where(cam, {0, 0, 0}));
+    EXPECT_GT(on_trail.g, 150) << "the trail is drawn along its points";
+    EXPECT_LT(on_trail.r, 60);
+    EXPECT_LT(beside_trail.g, 60) << "as wide as it is";
+    EXPECT_GT(on_fire.r, 150) << "the particles are drawn round their centre";
+    EXPECT_LT(beside_fire.r, 60) << "no further out than their size";
+    EXPECT_LT(between.luma(), 40) << "and nothing is drawn between them";
 }
 
 // ---- the shader program cache ----

@@ -118,8 +118,8 @@ struct ParticleInstance {
 };
 
 // What a UI draw fills its triangles with: the vertex colour alone, times a sprite, or times
-// the font's coverage (text). The values are the FILL of the UI shader's variants.
-enum class UiFill { plain = 0, sprite = 1, text = 2 };
+// the font's coverage (text). Sprites and text share the UI shader's textured variant.
+enum class UiFill { plain, sprite, text };
 
 struct UiVertex {
     Vec2 pos;
@@ -130,8 +130,9 @@ struct UiVertex {
 } // namespace
 
 // The renderer's fixed programs. Each is linked when first drawn with, so that the splash's first
-// frame waits for the sky's alone; warm_up() links the others behind the first frames.
-enum class Fixed { sky, sky_stars, ui_plain, ui_sprite, ui_text, depth, fx, particles, sun, count };
+// frame waits for the sky's alone, and a run links only those it draws with: the GL driver keeps
+// about a megabyte for each linked program, and linking one takes about a millisecond.
+enum class Fixed { sky, sky_stars, ui_plain, ui_textured, depth, fx, sun, count };
 
 struct GlRenderer::Impl {
     Window* window = nullptr;
@@ -193,11 +194,10 @@ struct GlRenderer::Impl {
             texture_unit = 3;
             break;
         case Fixed::ui_plain:
-        case Fixed::ui_sprite:
-        case Fixed::ui_text:
+        case Fixed::ui_textured:
             linked = link(*programs, gl::ui_vs, gl::ui_fs, "ui",
-                          define("FILL", i - static_cast<int>(Fixed::ui_plain)));
-            sampler = "u_tex";
+                          define("FILL", f == Fixed::ui_textured ? 1 : 0));
+            if (f == Fixed::ui_textured) sampler = "u_tex";
             texture_unit = 0;
             break;
         case Fixed::depth:
@@ -205,9 +205,6 @@ struct GlRenderer::Impl {
             break;
         case Fixed::fx:
             linked = link(*programs, gl::fx_vs, gl::fx_fs, "fx");
-            break;
-        case Fixed::particles:
-            linked = link(*programs, gl::particle_vs, gl::fx_fs, "particles");
             sampler = "u_tex";
             texture_unit = 0;
             break;
@@ -229,8 +226,7 @@ struct GlRenderer::Impl {
         return &p;
     }
     Program* ui_program(UiFill fill) {
-        return fixed(
-            static_cast<Fixed>(static_cast<int>(Fixed::ui_plain) + static_cast<int>(fill)));
+        return fixed(fill == UiFill::plain ? Fixed::ui_plain : Fixed::ui_textured);
     }
 
     // The glyph atlas is packed on a worker from start-up on; text waits for it when it comes
@@ -253,32 +249,22 @@ struct GlRenderer::Impl {
         const std::vector<uint8_t> pixels = font->take_pixels();
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::atlas_size, FontAtlas::atlas_size, 0,
                      GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+        // Read as white with the coverage as alpha, text is drawn as a sprite is.
+        const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
 
-    // After a frame: one more of what start-up left for later, so that no later first use
-    // waits for it: the font atlas when it is packed, the fixed programs, the lit variants of a
-    // scene with the sun.
+    // After a frame: the font atlas goes on the GPU once it is packed, so that the first text
+    // does not wait for it. Programs are not linked ahead: each costs the driver about a
+    // megabyte, and at its first use it takes about a millisecond.
     void warm_up() {
         if (font_packing.valid() &&
-            font_packing.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            font_packing.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
             take_font(false);
-            return;
-        }
-        for (int i = 0; i < static_cast<int>(Fixed::count); ++i)
-            if (!fixed_tried[i]) {
-                fixed(static_cast<Fixed>(i));
-                return;
-            }
-        for (const LitKey& k : {LitKey{true, false, false, true, true, true, 1, 0},
-                                LitKey{false, false, false, false, false, false, 0, 0}})
-            if (!lit_variants.count(k.bits())) {
-                (void)lit_program(k);
-                return;
-            }
     }
 
     const GpuMesh& mesh(const std::shared_ptr<const Mesh>& m) {
@@ -581,7 +567,9 @@ struct GlRenderer::Impl {
         // Highlights only on shiny materials: on rough ones (road, grass, concrete) they are too
         // faint to see and cost a software rasteriser a good part of the lighting.
         key.specular = m.smoothness >= specular_threshold;
-        key.emission = m.emission.r != 0 || m.emission.g != 0 || m.emission.b != 0;
+        // Without a texture the glow is added at the vertices, in every variant.
+        key.emission = (key.textured || key.detail) &&
+                       (m.emission.r != 0 || m.emission.g != 0 || m.emission.b != 0);
         if (m.shader == ShaderKind::unlit) {
             key.lit = key.sun = key.shadow = false;
             key.pixel_lights = key.vertex_lights = 0;
@@ -727,7 +715,9 @@ struct GlRenderer::Impl {
         const Vec3 right = Vec3(inv_view[0]), up = Vec3(inv_view[1]);
         glUseProgram(fx.id);
         glUniformMatrix4fv(fx.u("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
-        glUniform1i(fx.u("u_tex"), 0);
+        glUniform3f(fx.u("u_right"), right.x, right.y, right.z);
+        glUniform3f(fx.u("u_up"), up.x, up.y, up.z);
+        glUniform1f(fx.u("u_particles"), 0);
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
@@ -768,19 +758,15 @@ struct GlRenderer::Impl {
         }
         flush(GL_TRIANGLES);
         // Particles: camera-facing squares with a soft round texture, one instance each.
-        Program* particle_program = v.particles.empty() ? nullptr : fixed(Fixed::particles);
-        if (particle_program) {
-            glUseProgram(particle_program->id);
-            glUniformMatrix4fv(particle_program->u("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
-            glUniform3f(particle_program->u("u_right"), right.x, right.y, right.z);
-            glUniform3f(particle_program->u("u_up"), up.x, up.y, up.z);
+        if (!v.particles.empty()) {
+            glUniform1f(fx.u("u_particles"), 1);
             bind_texture(0, "particle");
             glBindVertexArray(particle_vao);
             glBindBuffer(GL_ARRAY_BUFFER, particle_vbo);
         }
         for (const Ref<ParticleSystem>& pr : v.particles) {
             const ParticleSystem* ps = pr.get();
-            if (!ps || !particle_program) continue;
+            if (!ps) continue;
             if (ps->additive)
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE);
             else
@@ -811,11 +797,6 @@ struct GlRenderer::Impl {
                 take_font(true);
                 break;
             }
-        for (UiFill fill : {UiFill::plain, UiFill::sprite, UiFill::text})
-            if (Program* p = ui_program(fill)) {
-                glUseProgram(p->id);
-                glUniform2f(p->u("u_screen"), screen.x, screen.y);
-            }
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
@@ -826,15 +807,18 @@ struct GlRenderer::Impl {
         std::string batch_tex;
         UiFill batch_fill = UiFill::plain;
         Vec4 batch_clip{0, 0, -1, -1};
-        const Program* current = nullptr;
+        Program* current = nullptr;
         auto flush = [&] {
             if (ui_verts.empty()) return;
-            const Program* p = ui_program(batch_fill);
+            Program* p = ui_program(batch_fill);
             if (!p) {
                 ui_verts.clear();
                 return;
             }
-            if (current != p) glUseProgram(p->id);
+            if (current != p) {
+                glUseProgram(p->id);
+                glUniform2f(p->u("u_screen"), screen.x, screen.y);
+            }
             current = p;
             if (batch_fill == UiFill::text) {
                 glActiveTexture(GL_TEXTURE0);

@@ -4,7 +4,8 @@ namespace sky::gl {
 
 // The lit program is compiled in variants (see LitKey in the renderer): LIT, DETAIL, FOG,
 // SUN (light 0 is the sun), SHADOW, SPECULAR (highlights of the lights lit per pixel),
-// TEXTURED (else the material's colour alone), EMISSION (the material glows),
+// TEXTURED (else the material's colour alone), EMISSION (a textured material glows: an untextured
+// one's glow is added to v_light, which nothing multiplies then),
 // PIXEL_LIGHTS (lit per pixel, from light 0) and VERTEX_LIGHTS (lit per vertex, after those),
 // so every loop has a fixed length and every branch is decided when the shader is compiled: a
 // software rasteriser runs both sides of a branch, and pays for every varying at every pixel.
@@ -138,6 +139,9 @@ void main() {
     v_light = vec4(u_color.rgb * light, u_color.a);
 #else
     v_light = u_color;
+#endif
+#if !TEXTURED && !DETAIL
+    v_light.rgb += u_emission;
 #endif
     gl_Position = u_view_proj * w;
 }
@@ -333,18 +337,31 @@ void main() {
 }
 )";
 
-// Particles and trails: world-space quads and strips built each frame, coloured per vertex.
+// Particles and trails, coloured per vertex, in one program. Trails (u_particles 0) are strips
+// built on the CPU each frame in world space. Particles (u_particles 1) are drawn instanced, one
+// instance a particle: the vertex's number picks a corner of its square facing the camera, made
+// here from the particle's centre (a_pos) and half size (a_uv.x). Both ways are worked out for
+// every vertex and the uniform picks one, which costs a few instructions a vertex and no more
+// at the pixels.
 const char* const fx_vs = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 uniform mat4 u_view_proj;
+uniform float u_particles; // 0 or 1
+uniform vec3 u_right;
+uniform vec3 u_up;
 out vec2 v_uv;
 out vec4 v_color;
+const vec2 corners[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 0), vec2(1, 1),
+                                vec2(0, 1));
 void main() {
-    v_uv = a_uv;
+    vec2 c = corners[gl_VertexID % 6];
+    vec2 side = (c * 2.0 - 1.0) * (a_uv.x * u_particles);
+    vec3 p = a_pos + u_right * side.x + u_up * side.y;
+    v_uv = mix(a_uv, c, u_particles);
     v_color = a_color;
-    gl_Position = u_view_proj * vec4(a_pos, 1.0);
+    gl_Position = u_view_proj * vec4(p, 1.0);
 }
 )";
 
@@ -356,44 +373,20 @@ out vec4 frag;
 void main() { frag = v_color * texture(u_tex, v_uv); }
 )";
 
-// A particle's square facing the camera, corner by corner from the vertex's number, from the
-// particle's centre, half size and colour.
-const char* const particle_vs = R"(#version 330 core
-layout(location = 0) in vec3 a_centre;
-layout(location = 1) in float a_half_size;
-layout(location = 2) in vec4 a_color;
-uniform mat4 u_view_proj;
-uniform vec3 u_right;
-uniform vec3 u_up;
-out vec2 v_uv;
-out vec4 v_color;
-const vec2 corners[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 0), vec2(1, 1),
-                                vec2(0, 1));
-void main() {
-    vec2 c = corners[gl_VertexID];
-    vec3 r = u_right * a_half_size, u = u_up * a_half_size;
-    vec3 p = (c.x > 0.5 ? a_centre + r : a_centre - r);
-    p = c.y > 0.5 ? p + u : p - u;
-    v_uv = c;
-    v_color = a_color;
-    gl_Position = u_view_proj * vec4(p, 1.0);
-}
-)";
-
 // The UI: pixel coordinates with y down. FILL 0 is the vertex colour alone (panels), 1 the
-// colour times a sprite, 2 text: the colour with the font atlas's coverage (its red channel)
-// as alpha.
+// colour times a texture: a sprite, or the font atlas, whose swizzle hands its coverage on as
+// alpha under white.
 const char* const ui_vs = R"(
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 uniform vec2 u_screen;
-#if FILL != 0
+#if FILL
 out vec2 v_uv;
 #endif
 out vec4 v_color;
 void main() {
-#if FILL != 0
+#if FILL
     v_uv = a_uv;
 #endif
     v_color = a_color;
@@ -402,17 +395,15 @@ void main() {
 )";
 
 const char* const ui_fs = R"(
-#if FILL != 0
+#if FILL
 in vec2 v_uv;
 uniform sampler2D u_tex;
 #endif
 in vec4 v_color;
 out vec4 frag;
 void main() {
-#if FILL == 1
+#if FILL
     frag = v_color * texture(u_tex, v_uv);
-#elif FILL == 2
-    frag = vec4(v_color.rgb, v_color.a * texture(u_tex, v_uv).r);
 #else
     frag = v_color;
 #endif

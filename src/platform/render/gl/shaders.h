@@ -15,10 +15,9 @@ extern const char* const sky_vs;
 extern const char* const sky_fs;
 extern const char* const sun_vs;
 extern const char* const sun_fs;
+/// Trails, and particles drawn instanced (one instance a particle, its square made here).
 extern const char* const fx_vs;
 extern const char* const fx_fs;
-/// Particles drawn instanced: one instance a particle, its square made here (with fx_fs).
-extern const char* const particle_vs;
 extern const char* const ui_vs;
 extern const char* const ui_fs;
 
