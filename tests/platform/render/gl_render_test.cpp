@@ -12,6 +12,7 @@
 #include "platform/ui/strings.h"
 #include "render_fixture.h"
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -459,6 +460,41 @@ TEST_F(GlRenderTest, AGlowingBlackMaterialShowsItsEmissionTexturedOrNotLitOrNot)
         EXPECT_NEAR(px.g, 77, 4);
         EXPECT_NEAR(px.b, 26, 4);
         board.game_object().set_active(false);
+    }
+}
+
+// Fog is taken at the vertices for small triangles and at the pixels for long ones: both must
+// hide a sunlit face by exp(-(distance * density)^2) of the fog's colour.
+TEST_F(GlRenderTest, FogHidesASunlitFaceByItsDistanceWhateverTheLengthOfItsTriangles) {
+    Camera& cam = camera({0, 0, -10}, {0, 0, 0});
+    sun({0.3f, -0.5f, 1}, true);
+    RenderSettings& rs = render_settings();
+    rs.skybox = nullptr;
+    struct Case {
+        const char* what;
+        Vec3 size; // a box whose front face is at z = 29.5
+    };
+    const Case cases[] = {{"short triangles", {4, 4, 1}}, {"long triangles", {400, 400, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshRenderer& box = mesh("Wall", "box", c.size, {0, 0, 30}, "Checker");
+        Material& m = box.own_material();
+        m.texture.clear();
+        m.detail.clear();
+        m.color = {0.45f, 0.4f, 0.1f, 1}; // lit below white
+        rs.fog = false;
+        step(); // the wall starts
+        const Vec2 p = where(cam, {0, 0, 29.5f});
+        const Rgb clear = at(frame(), p);
+        rs.fog = true;
+        rs.fog_color = {0.1f, 0.2f, 0.9f, 1};
+        rs.fog_density = 0.02f;
+        const Rgb fogged = at(frame(std::string("fog_") + c.what), p);
+        const float seen = std::exp(-std::pow(39.5f * 0.02f, 2.0f)); // 39.5 m from the eye
+        EXPECT_NEAR(fogged.r, clear.r * seen + 0.1f * 255 * (1 - seen), 5);
+        EXPECT_NEAR(fogged.g, clear.g * seen + 0.2f * 255 * (1 - seen), 5);
+        EXPECT_NEAR(fogged.b, clear.b * seen + 0.9f * 255 * (1 - seen), 5);
+        box.game_object().set_active(false);
     }
 }
 

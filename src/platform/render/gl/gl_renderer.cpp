@@ -68,12 +68,14 @@ struct LitKey {
     int pixel_lights = 0, vertex_lights = 0;
     bool textured = true; // a material without a texture is its colour alone
     bool emission = false;
+    bool pixel_fog = false; // the fog worked out at each pixel: for triangles too long for it
 
     uint32_t bits() const {
         return (lit ? 1u : 0u) | (detail ? 2u : 0u) | (fog ? 4u : 0u) | (sun ? 8u : 0u) |
                (shadow ? 16u : 0u) | static_cast<uint32_t>(pixel_lights) << 5 |
                static_cast<uint32_t>(vertex_lights) << 9 | (specular ? 1u << 13 : 0u) |
-               (textured ? 1u << 14 : 0u) | (emission ? 1u << 15 : 0u);
+               (textured ? 1u << 14 : 0u) | (emission ? 1u << 15 : 0u) |
+               (pixel_fog ? 1u << 16 : 0u);
     }
     std::string prelude() const {
         return "#version 330 core\n#define LIT " + std::to_string(lit) + "\n#define DETAIL " +
@@ -82,13 +84,15 @@ struct LitKey {
                "\n#define SPECULAR " + std::to_string(specular) + "\n#define TEXTURED " +
                std::to_string(textured) + "\n#define EMISSION " + std::to_string(emission) +
                "\n#define PIXEL_LIGHTS " + std::to_string(pixel_lights) +
-               "\n#define VERTEX_LIGHTS " + std::to_string(vertex_lights) + "\n" + gl::lit_common;
+               "\n#define VERTEX_LIGHTS " + std::to_string(vertex_lights) +
+               "\n#define FOG_AT_PIXELS " + std::to_string(pixel_fog) + "\n" + gl::lit_common;
     }
 };
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
+    float longest_edge = 0;       ///< of its triangles, in the mesh's own units
     std::weak_ptr<const Mesh> of; ///< the buffers go once this has expired
 
     void release() const {
@@ -297,6 +301,15 @@ struct GlRenderer::Impl {
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<void*>(offsetof(Vertex, uv)));
         g.count = static_cast<GLsizei>(m->indices.size());
+        float longest = 0;
+        for (size_t i = 0; i + 2 < m->indices.size(); i += 3) {
+            const Vec3 a = m->vertices[m->indices[i]].position,
+                       b = m->vertices[m->indices[i + 1]].position,
+                       c = m->vertices[m->indices[i + 2]].position;
+            longest = std::max(
+                {longest, glm::dot(b - a, b - a), glm::dot(c - b, c - b), glm::dot(a - c, a - c)});
+        }
+        g.longest_edge = std::sqrt(longest);
         glBindVertexArray(0);
         return meshes.emplace(m.get(), std::move(g)).first->second;
     }
@@ -574,6 +587,15 @@ struct GlRenderer::Impl {
             key.lit = key.sun = key.shadow = false;
             key.pixel_lights = key.vertex_lights = 0;
         }
+        const GpuMesh& g = mesh(it.mesh);
+        if (key.fog) {
+            // Fog taken at the vertices is off by about (edge * density)^2 / 4 of the fog's colour
+            // across a triangle: a hundredth at most, or it is taken at the pixels.
+            const float scale =
+                std::max({glm::length(Vec3(it.model[0])), glm::length(Vec3(it.model[1])),
+                          glm::length(Vec3(it.model[2]))});
+            key.pixel_fog = g.longest_edge * scale * render_settings().fog_density > 0.2f;
+        }
         Program* pp = use_lit(key);
         if (!pp) return;
         Program& p = *pp;
@@ -593,7 +615,6 @@ struct GlRenderer::Impl {
         }
         if (key.textured) bind_texture(0, *main_tex);
         if (key.detail) bind_texture(1, m.detail);
-        const GpuMesh& g = mesh(it.mesh);
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
         ++next_mesh_draws;

@@ -35,6 +35,12 @@ const char* const lit_common = R"(
 #define OTHER_PIXEL (LIT && PIXEL_LIGHTS > FIRST_PIXEL)
 #define PIXEL_NORMAL (SUN_PIXEL || OTHER_PIXEL)
 #define UV (TEXTURED || DETAIL)
+// Without lights of its own at the pixels, a variant takes the fog at the vertices: the light
+// and the glow come dimmed by it, and the fog's colour to add (v_fog_add), and each pixel saves
+// an exp(). Meshes whose triangles are too long for that (FOG_AT_PIXELS: a ground to the
+// horizon) and the variants that light pixels take it at each pixel.
+#define VERTEX_FOG (FOG && !PIXEL_NORMAL && !FOG_AT_PIXELS)
+#define PIXEL_FOG (FOG && !VERTEX_FOG)
 )";
 
 const char* const lit_vs = R"(
@@ -60,12 +66,15 @@ out vec4 v_light;
 #if SUN_SHADOWED
 out vec3 v_sun_light; // the sun's, before its shadow
 #endif
-#if EMISSION
+#if EMISSION && !VERTEX_FOG
 out vec3 v_emission;
 #endif
-#if FOG
+#if PIXEL_FOG
 out vec3 v_fog_color;
 out vec3 v_fog_reach; // to the eye, in units of the fog's density
+#endif
+#if VERTEX_FOG
+out vec3 v_fog_add; // the fog's colour as much as it hides, and the glow it leaves
 #endif
 #if UV
 out vec2 v_uv;
@@ -96,7 +105,7 @@ void main() {
     v_shadow = (u_shadow_matrix * w).xyz;
     v_shadow.z -= 0.0015 + 0.003 * (1.0 - abs(dot(n, u_light_pos[0].xyz)));
 #endif
-#if FOG
+#if PIXEL_FOG
     v_fog_color = u_fog.rgb;
     v_fog_reach = (u_eye - w.xyz) * u_fog.w;
 #endif
@@ -104,7 +113,7 @@ void main() {
     v_to_eye = u_eye - w.xyz;
     v_normal = n;
 #endif
-#if EMISSION
+#if EMISSION && !VERTEX_FOG
     v_emission = u_emission;
 #endif
 #if LIT
@@ -143,6 +152,19 @@ void main() {
 #if !TEXTURED && !DETAIL
     v_light.rgb += u_emission;
 #endif
+#if VERTEX_FOG
+    // exp(-(distance * density)^2), without the square root.
+    vec3 reach = (u_eye - w.xyz) * u_fog.w;
+    float clear = exp(-dot(reach, reach));
+    v_light.rgb *= clear;
+#if SUN_SHADOWED
+    v_sun_light *= clear;
+#endif
+    v_fog_add = u_fog.rgb * (1.0 - clear);
+#if EMISSION
+    v_fog_add += u_emission * clear;
+#endif
+#endif
     gl_Position = u_view_proj * w;
 }
 )";
@@ -152,12 +174,15 @@ in vec4 v_light;
 #if SUN_SHADOWED
 in vec3 v_sun_light;
 #endif
-#if EMISSION
+#if EMISSION && !VERTEX_FOG
 in vec3 v_emission;
 #endif
-#if FOG
+#if PIXEL_FOG
 in vec3 v_fog_color;
 in vec3 v_fog_reach;
+#endif
+#if VERTEX_FOG
+in vec3 v_fog_add;
 #endif
 #if UV
 in vec2 v_uv;
@@ -247,12 +272,13 @@ void main() {
     }
     col += base * pixel_light + specular;
 #endif
-#if EMISSION
+#if EMISSION && !VERTEX_FOG
     col += v_emission;
 #endif
-#if FOG
-    // exp(-(distance * density)^2), without the square root.
+#if PIXEL_FOG
     col = mix(v_fog_color, col, exp(-dot(v_fog_reach, v_fog_reach)));
+#elif VERTEX_FOG
+    col += v_fog_add;
 #endif
     frag = vec4(col, v_light.a * tex.a);
 }
