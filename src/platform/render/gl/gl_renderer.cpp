@@ -635,15 +635,16 @@ struct GlRenderer::Impl {
     }
 
     // The sky's colour by the height of the direction (-1 straight down to 1 straight up),
-    // refilled when the skybox's colours or the fog change. 512 texels put a texel every 0.2°
-    // near the horizon, where the gradient is steepest.
+    // refilled when the skybox's colours or the fog change. It is looked up at the nearest texel,
+    // which costs a pixel a quarter of a blend of two: 4096 texels put one every 0.03° near the
+    // horizon, where the gradient is steepest, under half a pixel of a 1280x720 view.
     void update_sky_gradient(const Material& m, const RenderSettings& rs) {
         const std::array<float, 13> of = {
             m.sky_top.r,     m.sky_top.g,    m.sky_top.b,         m.sky_horizon.r, m.sky_horizon.g,
             m.sky_horizon.b, m.sky_ground.r, m.sky_ground.g,      m.sky_ground.b,  rs.fog_color.r,
             rs.fog_color.g,  rs.fog_color.b, rs.fog ? 1.0f : 0.0f};
         if (sky_gradient && of == sky_gradient_of) return;
-        constexpr int n = 512;
+        constexpr int n = 4096;
         std::vector<uint8_t> px(n * 4);
         const Vec3 top(m.sky_top.r, m.sky_top.g, m.sky_top.b),
             horizon(m.sky_horizon.r, m.sky_horizon.g, m.sky_horizon.b),
@@ -663,8 +664,8 @@ struct GlRenderer::Impl {
         if (!sky_gradient) {
             glGenTextures(1, &sky_gradient);
             glBindTexture(GL_TEXTURE_2D, sky_gradient);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         }
