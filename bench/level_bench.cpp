@@ -32,7 +32,10 @@
 // DISPLAY the window is SDL's offscreen one. A few levels:
 // --benchmark_filter='BM_LevelBusiest/(3|17|30)/'. SKYWAY_BENCH_SHOTS=DIR saves each level's last
 // timed frame (a second and a half past its busiest) there as level-L.png, untimed, to compare
-// how a change looks.
+// how a change looks. The renderer compiles its shaders as at the game's first launch;
+// SKYWAY_BENCH_PROGRAM_CACHE=DIR keeps the linked programs in DIR as the game keeps them in its
+// data folder, so that a second run measures the game from its second launch on (the GL
+// driver's shader compiler, about 6 MB, is then never started).
 
 #include "app/autopilot.h"
 #include "app/game.h"
@@ -126,6 +129,8 @@ struct WindowRun {
         window = std::move(w).value();
         GlRenderer::Settings rs;
         rs.present = window->driver() != "offscreen";
+        if (const char* dir = std::getenv("SKYWAY_BENCH_PROGRAM_CACHE"); dir && *dir)
+            rs.program_cache_dir = dir;
         auto r = GlRenderer::create(*window, rs);
         if (!r) {
             error = r.error().message;
