@@ -70,6 +70,17 @@ struct LitKey {
     bool emission = false;
     bool pixel_fog = false; // the fog worked out at each pixel: for triangles too long for it
 
+    /// Clears what would make no difference to the compiled shader, so that the draws it would
+    /// not change share their variant: highlights where no light is lit per pixel, the fog's
+    /// place where the pixels are lit (they take it themselves).
+    void settle() {
+        if (!lit) specular = false;
+        if (pixel_lights == 0) specular = false;
+        const bool pixel_normal =
+            lit && ((sun && pixel_lights > 0 && specular) || pixel_lights > (sun ? 1 : 0));
+        if (pixel_normal || !fog) pixel_fog = false;
+    }
+
     uint32_t bits() const {
         return (lit ? 1u : 0u) | (detail ? 2u : 0u) | (fog ? 4u : 0u) | (sun ? 8u : 0u) |
                (shadow ? 16u : 0u) | static_cast<uint32_t>(pixel_lights) << 5 |
@@ -596,6 +607,7 @@ struct GlRenderer::Impl {
                           glm::length(Vec3(it.model[2]))});
             key.pixel_fog = g.longest_edge * scale * render_settings().fog_density > 0.2f;
         }
+        key.settle();
         Program* pp = use_lit(key);
         if (!pp) return;
         Program& p = *pp;
@@ -626,10 +638,14 @@ struct GlRenderer::Impl {
     // the map once before anything else is binned, the clear included, leaves only the wait for
     // the shadow pass. The triangle's three vertices are one point (the vertex array has no
     // attributes), so nothing is drawn.
+    // It is made with the variant of a rough textured material, the road's, which every level
+    // draws with anyway: one of its own would cost the driver another program.
     void first_shadow_sample() {
         LitKey k = frame_key;
-        k.textured = false;
+        k.specular = false;
+        k.settle();
         if (!use_lit(k)) return;
+        bind_texture(0, "white");
         glBindVertexArray(empty_vao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
     }

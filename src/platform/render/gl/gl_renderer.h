@@ -33,8 +33,9 @@ public:
     static FontPacking pack_font(const std::filesystem::path& font_dir = {});
 
     /// Compiles the sky's shaders and creates the targets in the window's GL context; the other
-    /// programs and the glyph atlas follow when first needed or behind the first frames. The
-    /// atlas is the one of `font` when that was started, else of `settings.font_dir`.
+    /// programs are linked when first drawn with, the glyph atlas goes on the GPU when first
+    /// needed or behind the first frames. The atlas is the one of `font` when that was started,
+    /// else of `settings.font_dir`.
     static Result<std::unique_ptr<GlRenderer>> create(Window& window, Settings settings,
                                                       FontPacking font = {});
     ~GlRenderer() override;
