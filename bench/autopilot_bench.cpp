@@ -9,9 +9,12 @@
 //                       frames that load no scene (the levels' own frames), vm_rss_mb and
 //                       rss_anon_mb the most resident memory of the whole process (VmRSS) and
 //                       of its anonymous part (RssAnon), looked at every ten game seconds,
-//                       slowest_in_level_x the in-level figure of the slowest level's own frames.
+//                       slowest_in_level_x the in-level figure of the slowest level's own frames,
+//                       in_level_cpu_x the in-level figure over the main thread's own CPU time
+//                       (what the frames cost when other programs share the core).
 //                       It prints each level's game seconds per wall second after the run: with
-//                       the next load (game_x) and over its own frames alone (in_level_x).
+//                       the next load (game_x), over its own frames alone (in_level_x), and over
+//                       their CPU time (in_level_cpu_x).
 //
 // The gameplay scene is the generated "Mode1" when it holds the levels, otherwise the gameplay
 // test scene with every level's layout, as the every-level test plays it.
@@ -25,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,6 +49,13 @@ double status_mb(const std::string& key) {
         if (line.rfind(key + ":", 0) == 0)
             return std::strtod(line.c_str() + key.size() + 1, nullptr) / 1024.0;
     return 0;
+}
+
+// The CPU time of the calling thread, in seconds.
+double thread_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // The content folder to play: the shipped one, or a copy with the test scene as "Mode1".
@@ -75,6 +86,8 @@ void BM_AutopilotLevels(benchmark::State& state) {
     // scene while the autopilot is in that level.
     std::vector<double> own_wall(content::levels::level_count, 0);
     std::vector<double> own_game(content::levels::level_count, 0);
+    std::vector<double> own_cpu(content::levels::level_count, 0);
+    double in_level_cpu = 0;
     auto note_level = [&](int lv, double x) {
         slowest = std::min(slowest, x);
         if (lv >= 0 && lv < int(level_x.size())) level_x[lv] = x;
@@ -84,6 +97,7 @@ void BM_AutopilotLevels(benchmark::State& state) {
         fs::remove_all(scratch / "data"); // a fresh install every run
         std::fill(own_wall.begin(), own_wall.end(), 0.0);
         std::fill(own_game.begin(), own_game.end(), 0.0);
+        std::fill(own_cpu.begin(), own_cpu.end(), 0.0);
         app::Options o;
         o.headless = true;
         o.autopilot = true;
@@ -104,7 +118,9 @@ void BM_AutopilotLevels(benchmark::State& state) {
         for (; !pilot->finished && frames < limit; ++frames, ++level_frames) {
             const Scene* before = &game.engine().active_scene();
             const auto f0 = clock::now();
+            const double c0 = thread_cpu_seconds();
             game.frame();
+            const double cpu = thread_cpu_seconds() - c0;
             if (frames % 600 == 0) {
                 vm_rss = std::max(vm_rss, status_mb("VmRSS"));
                 rss_anon = std::max(rss_anon, status_mb("RssAnon"));
@@ -113,8 +129,10 @@ void BM_AutopilotLevels(benchmark::State& state) {
                 const double f = std::chrono::duration<double>(clock::now() - f0).count();
                 in_level_wall += f;
                 in_level_game += game.frame_time();
+                in_level_cpu += cpu;
                 if (level >= 0 && level < int(own_wall.size())) {
                     own_wall[size_t(level)] += f;
+                    own_cpu[size_t(level)] += cpu;
                     own_game[size_t(level)] += game.frame_time();
                 }
             }
@@ -146,10 +164,11 @@ void BM_AutopilotLevels(benchmark::State& state) {
     // Each level's game seconds per wall second, for the table of levels.
     double slowest_own = 1e30;
     int slowest_own_level = -1;
-    std::printf("level   game_x  in_level_x\n");
+    std::printf("level   game_x  in_level_x  in_level_cpu_x\n");
     for (size_t i = 0; i < level_x.size(); ++i) {
         const double own = own_wall[i] > 0 ? own_game[i] / own_wall[i] : 0;
-        std::printf("%5zu  %7.0f  %10.0f\n", i, level_x[i], own);
+        const double own_c = own_cpu[i] > 0 ? own_game[i] / own_cpu[i] : 0;
+        std::printf("%5zu  %7.0f  %10.0f  %14.0f\n", i, level_x[i], own, own_c);
         if (own_wall[i] > 0 && own < slowest_own) {
             slowest_own = own;
             slowest_own_level = int(i);
@@ -160,6 +179,7 @@ void BM_AutopilotLevels(benchmark::State& state) {
     state.counters["game_x"] = game_seconds / wall;
     state.counters["slowest_level_x"] = slowest;
     if (in_level_wall > 0) state.counters["in_level_x"] = in_level_game / in_level_wall;
+    if (in_level_cpu > 0) state.counters["in_level_cpu_x"] = in_level_game / in_level_cpu;
     if (slowest_own_level >= 0) {
         state.counters["slowest_in_level_x"] = slowest_own;
         state.counters["slowest_in_level"] = slowest_own_level;

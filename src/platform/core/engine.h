@@ -168,13 +168,29 @@ private:
         double due;
     };
 
+    /// The components of one pass of the frame (update, fixed_update, late_update, start) in the
+    /// order they joined, and which of them sit on objects active in the hierarchy: a pass walks
+    /// only those, so the objects of inactive levels cost it nothing. `live` is worked out again
+    /// when an object changes its activity (the engine's `activity_`); components that join are
+    /// looked at once, when the pass next runs.
+    struct Roster {
+        std::vector<Component*> all; ///< nullptr where a started component left the start list
+        std::vector<uint32_t> live;  ///< indices into `all`, ascending
+        uint64_t activity = 0;       ///< the engine's activity that `live` was worked out for
+        size_t scanned = 0;          ///< entries of `all` already looked at for `live`
+        size_t holes = 0;            ///< nullptr entries in `all`
+    };
+
     /// Components built from a file, each with the description whose fields it still needs.
     using BuiltComponents = std::vector<std::pair<Component*, const ComponentDesc*>>;
 
     // frame
     void start_pass();
     void run_fixed_steps();
-    template <typename Fn> void each(std::vector<Component*>& list, Fn fn, const char* what);
+    template <typename Fn> void each(Roster& list, Fn fn, const char* what);
+    void refresh(Roster& list) const;
+    /// Where to go on in `list` after a callback that changed it: past entry `at` of `all`.
+    static size_t resume(const Roster& list, uint32_t at);
     // activation
     void wake(GameObject& obj);
     void wake_components(GameObject& obj);
@@ -200,8 +216,12 @@ private:
     std::vector<SceneEntry> indexed_, extra_;
     std::vector<PendingLoad> pending_;
     std::vector<TimedDestroy> timed_destroys_;
+    std::vector<Handle> doomed_; ///< objects marked this frame, for the end-of-frame flush
     std::vector<System*> systems_;
-    std::vector<Component*> updaters_, fixed_updaters_, late_updaters_, pending_start_;
+    Roster updaters_, fixed_updaters_, late_updaters_, pending_start_;
+    /// Bumped whenever an object becomes active or inactive in the hierarchy, or components are
+    /// destroyed: the rosters' `live` lists are then worked out again.
+    uint64_t activity_ = 1;
     bool destruction_pending_ = false;
     bool quit_requested_ = false;
     bool background_loads_wait_ = false;

@@ -24,6 +24,7 @@ void Engine::wake_components(GameObject& o) {
 void Engine::wake(GameObject& o) {
     if (o.active_in_hierarchy_ || !o.active_self_ || o.dying_) return;
     o.active_in_hierarchy_ = true;
+    ++activity_;
     wake_components(o);
     for (size_t i = 0; i < o.children_.size(); ++i) {
         if (!o.active_in_hierarchy_) return;
@@ -40,6 +41,7 @@ void Engine::activate_tree(GameObject& o) {
         return;
     }
     // Going inactive: every object below that was active stops, its sequences end.
+    ++activity_;
     std::vector<GameObject*> stack{&o};
     std::vector<GameObject*> order;
     while (!stack.empty()) {

@@ -23,6 +23,7 @@ void Engine::destroy(GameObject& obj, double delay) {
         return;
     }
     mark_dying(obj);
+    doomed_.push_back(obj.handle());
     destruction_pending_ = true;
 }
 
@@ -40,25 +41,49 @@ void Engine::destroy_due() {
 void Engine::flush_destruction() {
     if (!destruction_pending_) return;
     destruction_pending_ = false;
-    // Collect the topmost marked objects of both scenes.
-    std::vector<GameObject*> tops;
-    std::vector<GameObject*> stack;
-    for (Scene* s : {active_.get(), persistent_.get()})
-        for (auto& r : s->roots_)
-            stack.push_back(r.get());
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        if (o->dying_) {
-            tops.push_back(o);
-            continue;
+    // The topmost marked objects of both scenes, in the order a walk of the scenes from their
+    // last root down meets them: the persistent scene first, then later roots and later children
+    // before earlier ones. Found from the objects that destroy marked, not by walking every
+    // object of the scenes.
+    struct Top {
+        GameObject* object;
+        std::vector<size_t> path; // the persistent scene as 1, the active one as 0, then indices
+    };
+    std::vector<Top> tops;
+    std::vector<Handle> marked = std::move(doomed_);
+    doomed_.clear();
+    for (Handle h : marked) {
+        auto* o = static_cast<GameObject*>(Object::resolve(h));
+        if (!o || !o->dying_) continue;
+        bool top = true;
+        for (const GameObject* p = o->parent_; p && top; p = p->parent_)
+            top = !p->dying_;
+        if (!top) continue;
+        Top t{o, {}};
+        const GameObject* x = o;
+        for (; x->parent_; x = x->parent_) {
+            const auto& siblings = x->parent_->children_;
+            for (size_t i = 0; i < siblings.size(); ++i)
+                if (siblings[i].get() == x) t.path.push_back(i);
         }
-        for (auto& c : o->children_)
-            stack.push_back(c.get());
+        const Scene* scene = x->scene_;
+        if (scene != active_.get() && scene != persistent_.get()) continue;
+        const auto& roots = scene->roots_;
+        size_t i = 0;
+        while (i < roots.size() && roots[i].get() != x)
+            ++i;
+        if (i == roots.size()) continue;
+        t.path.push_back(i);
+        t.path.push_back(scene == persistent_.get() ? 1 : 0);
+        std::reverse(t.path.begin(), t.path.end());
+        if (std::none_of(tops.begin(), tops.end(), [o](const Top& y) { return y.object == o; }))
+            tops.push_back(std::move(t));
     }
     if (tops.empty()) return;
+    std::sort(tops.begin(), tops.end(), [](const Top& a, const Top& b) { return a.path > b.path; });
     std::vector<std::unique_ptr<GameObject>> doomed;
-    for (GameObject* o : tops) {
+    for (const Top& t : tops) {
+        GameObject* o = t.object;
         auto& from = o->parent_ ? o->parent_->children_ : o->scene_->roots_;
         for (auto it = from.begin(); it != from.end(); ++it)
             if (it->get() == o) {
@@ -103,11 +128,12 @@ void Engine::destroy_now(std::vector<std::unique_ptr<GameObject>>& roots) {
                 guarded(cp.get(), "on_destroy", [&] { cp->on_destroy(); });
     // on_disable / on_destroy may have started sequences or calls on the dying; drop them too.
     scheduler_.forget([](const Component* c) { return c->dying_; });
-    auto dead = [](Component* c) { return c->dying_; };
-    std::erase_if(updaters_, dead);
-    std::erase_if(fixed_updaters_, dead);
-    std::erase_if(late_updaters_, dead);
-    std::erase_if(pending_start_, dead);
+    auto dead = [](Component* c) { return !c || c->dying_; };
+    for (Roster* list : {&updaters_, &fixed_updaters_, &late_updaters_, &pending_start_}) {
+        std::erase_if(list->all, dead);
+        list->holes = 0;
+    }
+    ++activity_; // the rosters' indices moved
     for (GameObject* o : all)
         o->active_in_hierarchy_ = false;
     roots.clear();

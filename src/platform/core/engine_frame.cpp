@@ -4,6 +4,8 @@
 #include "platform/core/guard.h"
 #include "platform/core/type_info.h"
 
+#include <algorithm>
+
 namespace sky {
 
 // One frame, in this order:
@@ -69,38 +71,86 @@ void Engine::run_fixed_steps() {
     c.delta = frame_delta;
 }
 
-template <typename Fn> void Engine::each(std::vector<Component*>& list, Fn fn, const char* what) {
-    // Components added while the list is walked start on the next pass.
-    for (size_t i = 0, n = list.size(); i < n; ++i) {
-        Component* x = list[i];
-        if (x->started_ && x->active_and_enabled()) guarded(x, what, [&] { fn(x); });
+void Engine::refresh(Roster& list) const {
+    if (list.activity != activity_) {
+        list.live.clear();
+        list.scanned = 0;
+        list.activity = activity_;
+    }
+    // On an object active in the hierarchy and not being destroyed: worth a look by the passes.
+    for (; list.scanned < list.all.size(); ++list.scanned)
+        if (const Component* c = list.all[list.scanned];
+            c && !c->dying_ && c->object_->active_in_hierarchy_)
+            list.live.push_back(static_cast<uint32_t>(list.scanned));
+}
+
+size_t Engine::resume(const Roster& list, uint32_t at) {
+    return static_cast<size_t>(std::upper_bound(list.live.begin(), list.live.end(), at) -
+                               list.live.begin());
+}
+
+template <typename Fn> void Engine::each(Roster& list, Fn fn, const char* what) {
+    // Components added while the list is walked start on the next pass. A callback that wakes or
+    // stops objects changes which are live: the walk goes on after the one it was at.
+    const size_t n = list.all.size();
+    refresh(list);
+    for (size_t i = 0; i < list.live.size();) {
+        const uint32_t at = list.live[i];
+        if (at >= n) break;
+        Component* x = list.all[at];
+        if (x->started_ && x->active_and_enabled()) {
+            guarded(x, what, [&] { fn(x); });
+            if (list.activity != activity_) {
+                refresh(list);
+                i = resume(list, at);
+                continue;
+            }
+        }
+        ++i;
     }
 }
 
 void Engine::start_pass() {
-    // Those still waiting (inactive or disabled) are kept in place, in their order, without a
-    // second list: the inactive levels' components wait here every frame. Index loop: starts
-    // may add components, which start in this same pass.
-    size_t kept = 0;
-    for (size_t i = 0; i < pending_start_.size(); ++i) {
-        Component* x = pending_start_[i];
-        if (x->dying_ || x->started_) continue;
-        if (!x->active_and_enabled()) {
-            pending_start_[kept++] = x;
+    // Only the waiting components on active objects are looked at; those on inactive objects
+    // (every inactive level's) come into view when their object wakes. A started one leaves a
+    // hole in its place, and the holes are closed up once they are many. Starts may wake objects
+    // and add components, which start in this same pass.
+    Roster& list = pending_start_;
+    refresh(list);
+    for (size_t i = 0; i < list.live.size();) {
+        const uint32_t at = list.live[i];
+        Component* x = list.all[at];
+        ++i;
+        if (!x) continue;
+        if (x->dying_ || x->started_) {
+            list.all[at] = nullptr;
+            ++list.holes;
             continue;
         }
+        if (!x->active_and_enabled()) continue;
         x->started_ = true;
+        list.all[at] = nullptr;
+        ++list.holes;
         guarded(x, "start", [&] { x->start(); });
+        if (list.activity != activity_ || list.scanned != list.all.size()) {
+            refresh(list);
+            i = resume(list, at);
+        }
     }
-    pending_start_.resize(kept);
+    std::erase_if(list.live, [&](uint32_t at) { return list.all[at] == nullptr; });
+    if (list.holes > 64 && list.holes * 4 > list.all.size()) {
+        std::erase(list.all, nullptr);
+        list.holes = 0;
+        list.activity = 0; // the indices moved
+    }
 }
 
 void Engine::register_component(Component& c) {
     const TypeInfo& t = c.type();
-    if (t.has_update) updaters_.push_back(&c);
-    if (t.has_fixed_update) fixed_updaters_.push_back(&c);
-    if (t.has_late_update) late_updaters_.push_back(&c);
-    if (!c.started_) pending_start_.push_back(&c);
+    if (t.has_update) updaters_.all.push_back(&c);
+    if (t.has_fixed_update) fixed_updaters_.all.push_back(&c);
+    if (t.has_late_update) late_updaters_.all.push_back(&c);
+    if (!c.started_) pending_start_.all.push_back(&c);
 }
 
 } // namespace sky

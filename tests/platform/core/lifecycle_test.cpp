@@ -275,3 +275,122 @@ TEST_F(LifecycleTest, ButtonClickCallsItsBindingsOnlyWhenInteractable) {
     b.on_pointer_click();
     EXPECT_TRUE(entries("R.P").empty());
 }
+
+namespace {
+// Switches another object on or off from its update.
+class Switcher : public Component {
+    SKY_COMPONENT(Switcher)
+public:
+    void update() override {
+        if (target) target->set_active(turn_on);
+        target = nullptr;
+    }
+    GameObject* target = nullptr;
+    bool turn_on = true;
+};
+} // namespace
+
+TEST_F(LifecycleTest, AnUpdateThatSwitchesAnObjectChangesWhoRunsInThatSamePass) {
+    struct Case {
+        const char* what;
+        bool target_first; // the switched object joined before the switcher
+        bool turn_on;
+        std::vector<std::string> frame, next;
+    };
+    const std::vector<Case> cases = {
+        {"a later object woken runs its update at once",
+         false,
+         true,
+         {"T.on_enable", "T.update", "T.late_update"},
+         {"T.update", "T.late_update"}},
+        {"an earlier object woken waits for the next update",
+         true,
+         true,
+         {"T.on_enable", "T.late_update"},
+         {"T.update", "T.late_update"}},
+        {"a later object stopped misses its update", false, false, {"T.on_disable"}, {}},
+        {"an earlier object stopped has had its update",
+         true,
+         false,
+         {"T.update", "T.on_disable"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* target = nullptr;
+        Switcher* s = nullptr;
+        if (c.target_first) target = &add<Recorder>("T").game_object();
+        s = &add<Switcher>("S");
+        if (!c.target_first) target = &add<Recorder>("T").game_object();
+        step(); // both start
+        if (c.turn_on) target->set_active(false);
+        journal().clear();
+        s->target = target;
+        s->turn_on = c.turn_on;
+        step();
+        EXPECT_EQ(entries("T."), c.frame);
+        journal().clear();
+        step();
+        EXPECT_EQ(entries("T."), c.next);
+        engine.destroy(*target);
+        engine.destroy(s->game_object());
+        step();
+        journal().clear();
+    }
+}
+
+TEST_F(LifecycleTest, ObjectsDestroyedInOneFrameGoInTheOrderOfTheScenesWhateverTheOrderMarked) {
+    for (const char* name : {"A", "B", "C", "P"})
+        add<Recorder>(name);
+    GameObject& b = *engine.find_path("B");
+    add<Recorder>("B1", &b);
+    add<Recorder>("B2", &b);
+    engine.dont_destroy_on_load(*engine.find_path("P"));
+    step();
+    journal().clear();
+    // A child before its parent, the surviving scene's object among the active scene's.
+    for (const char* path : {"B/B1", "A", "C", "B"})
+        engine.destroy(*engine.find_path(path));
+    engine.destroy(*engine.find_path("Persistent/P"));
+    step();
+    std::vector<std::string> gone;
+    for (const std::string& e : journal())
+        if (e.ends_with(".on_destroy")) gone.push_back(e.substr(0, e.find('.')));
+    EXPECT_THAT(gone, ElementsAre("A", "B", "B2", "B1", "C", "P"));
+}
+
+TEST_F(LifecycleTest, OnlyTheActiveLevelsObjectsUpdateAsLevelsTakeTurns) {
+    // Levels of many objects each, all but one inactive, as the gameplay scene holds them: each
+    // switch wakes one and stops another, and those that started earlier go on at once.
+    constexpr int per_level = 100;
+    std::vector<GameObject*> levels;
+    for (int l = 0; l < 3; ++l) {
+        GameObject& level = object("L" + std::to_string(l));
+        level.set_active(false);
+        for (int i = 0; i < per_level; ++i)
+            add<Recorder>(fmt::format("L{}_{}", l, i), &level);
+        levels.push_back(&level);
+    }
+    auto expected = [](int l) {
+        std::vector<std::string> out;
+        for (int i = 0; i < per_level; ++i)
+            out.push_back(fmt::format("L{}_{}.update", l, i));
+        return out;
+    };
+    auto updates = [] {
+        std::vector<std::string> out;
+        for (const std::string& e : journal())
+            if (e.ends_with(".update")) out.push_back(e);
+        return out;
+    };
+    int active = -1;
+    for (int l : {0, 1, 0, 2, 1}) {
+        SCOPED_TRACE(fmt::format("level {}", l));
+        if (active >= 0) levels[size_t(active)]->set_active(false);
+        levels[size_t(l)]->set_active(true);
+        active = l;
+        journal().clear();
+        step();
+        EXPECT_EQ(updates(), expected(l));
+    }
+}
