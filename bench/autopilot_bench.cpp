@@ -8,7 +8,10 @@
 //                       the levels completed, in_level_x game seconds per wall second over the
 //                       frames that load no scene (the levels' own frames), vm_rss_mb and
 //                       rss_anon_mb the most resident memory of the whole process (VmRSS) and
-//                       of its anonymous part (RssAnon), looked at every ten game seconds,
+//                       of its anonymous part (RssAnon), looked at every ten game seconds (the
+//                       frames that load a scene too), level_vm_rss_mb and level_rss_anon_mb the
+//                       same over the levels' own frames alone, looked at every ten of their
+//                       game seconds,
 //                       slowest_in_level_x the in-level figure of the slowest level's own frames,
 //                       in_level_cpu_x the in-level figure over the main thread's own CPU time
 //                       (what the frames cost when other programs share the core).
@@ -81,6 +84,7 @@ void BM_AutopilotLevels(benchmark::State& state) {
     double in_level_wall = 0, in_level_game = 0; // frames that load no scene
     int completed = 0;
     double vm_rss = 0, rss_anon = 0;
+    double level_vm_rss = 0, level_rss_anon = 0; // over the frames that load no scene
     std::vector<double> level_x(content::levels::level_count, 0); // the last run's, per level
     // Each level's own frames (the last run's): wall and game seconds of the frames that load no
     // scene while the autopilot is in that level.
@@ -111,7 +115,7 @@ void BM_AutopilotLevels(benchmark::State& state) {
         app::Autopilot* pilot = app::Autopilot::current();
         const auto t0 = clock::now();
         auto level_start = t0;
-        int64_t frames = 0, level_frames = 0;
+        int64_t frames = 0, level_frames = 0, own_frames = 0;
         int level = -1;
         // Ten game minutes a level at most.
         const int64_t limit = int64_t(600 * 60) * content::levels::level_count;
@@ -130,6 +134,10 @@ void BM_AutopilotLevels(benchmark::State& state) {
                 in_level_wall += f;
                 in_level_game += game.frame_time();
                 in_level_cpu += cpu;
+                if (++own_frames % 600 == 0) {
+                    level_vm_rss = std::max(level_vm_rss, status_mb("VmRSS"));
+                    level_rss_anon = std::max(level_rss_anon, status_mb("RssAnon"));
+                }
                 if (level >= 0 && level < int(own_wall.size())) {
                     own_wall[size_t(level)] += f;
                     own_cpu[size_t(level)] += cpu;
@@ -187,6 +195,8 @@ void BM_AutopilotLevels(benchmark::State& state) {
     state.counters["levels"] = completed;
     state.counters["vm_rss_mb"] = vm_rss;
     state.counters["rss_anon_mb"] = rss_anon;
+    state.counters["level_vm_rss_mb"] = level_vm_rss;
+    state.counters["level_rss_anon_mb"] = level_rss_anon;
 }
 BENCHMARK(BM_AutopilotLevels)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

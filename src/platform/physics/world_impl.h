@@ -64,12 +64,22 @@ inline bool is_volume(const btCollisionObject* o) {
 /// Bullet damping that gives the per-step loss v *= 1 - k * dt of a drag value k.
 double damping_for_drag(double k, double dt);
 
+/// Bullet's pools of contact manifolds and collision algorithms. Its own default is 4,096 of each,
+/// written through in full when the world is made (4 MB resident in every process); a level has
+/// tens of touching pairs. Past a full pool Bullet takes from the heap, with the same results.
+inline btDefaultCollisionConstructionInfo collision_pools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 } // namespace physics_detail
 
 struct PhysicsWorld::Impl {
     Impl();
 
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{physics_detail::collision_pools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
