@@ -1,6 +1,7 @@
 #include "builder/scene_builder.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -14,6 +15,60 @@ double shortest(float v) {
     char buf[32];
     const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
     return std::strtod(std::string(buf, end).c_str(), nullptr);
+}
+// Writes `j` compact, as the library's dump does, but each number that holds a float as the
+// shortest text that reads back as that float: 21.0 as 21, 0.15f (0.15000000596046448 as a
+// double) as 0.15. The reader takes every number as a double and a float field makes it a float
+// again, so the file loads the same values from about a tenth fewer bytes, and whole numbers
+// without the fraction's digits read faster. A number that is no float is written in full.
+void write_compact(const Json& j, std::string& out) {
+    switch (j.type()) {
+    case Json::value_t::object: {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, value] : j.items()) {
+            if (!first) out += ',';
+            first = false;
+            out += Json(key).dump();
+            out += ':';
+            write_compact(value, out);
+        }
+        out += '}';
+        return;
+    }
+    case Json::value_t::array: {
+        out += '[';
+        bool first = true;
+        for (const Json& e : j) {
+            if (!first) out += ',';
+            first = false;
+            write_compact(e, out);
+        }
+        out += ']';
+        return;
+    }
+    case Json::value_t::number_float: {
+        const double d = j.get<double>();
+        const float f = static_cast<float>(d);
+        if (std::isfinite(d) && static_cast<double>(f) == d) {
+            char buf[32];
+            const auto end = std::to_chars(buf, buf + sizeof buf, f).ptr;
+            // Read back as the reader does, through a double; "-0" would read as the whole
+            // number 0, without its sign.
+            double back = 0;
+            std::from_chars(buf, end, back);
+            if (static_cast<float>(back) == f && !(f == 0 && std::signbit(f))) {
+                out.append(buf, end);
+                return;
+            }
+        }
+        out += j.dump();
+        return;
+    }
+    default:
+        out += j.dump();
+        return;
+    }
 }
 } // namespace
 
@@ -144,6 +199,12 @@ SceneBuilder& SceneBuilder::object(ObjectBuilder&& o) {
 SceneBuilder& SceneBuilder::templ(const ObjectBuilder& o) {
     j_["templates"].push_back(o.json());
     return *this;
+}
+
+std::string SceneBuilder::text() const {
+    std::string out;
+    write_compact(j_, out);
+    return out;
 }
 
 const std::string& SceneBuilder::name() const {

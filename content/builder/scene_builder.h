@@ -106,8 +106,9 @@ public:
 
     const std::string& name() const;
     const Json& json() const { return j_; }
-    /// The file's text, as the generator writes it: compact, without indentation.
-    std::string text() const { return j_.dump(); }
+    /// The file's text, as the generator writes it: compact, without indentation, and each
+    /// number that holds a float in the fewest digits that read back as that float.
+    std::string text() const;
 
 private:
     Json j_;

@@ -5,6 +5,8 @@
 #include "builder/scene_builder.h"
 #include "platform/core/fixture.h"
 
+#include <cstring>
+
 using namespace sky;
 using namespace sky::test;
 using namespace sky::content;
@@ -29,10 +31,36 @@ public:
     }
 };
 
+/// Holds numbers of each kind a float field takes.
+class Numbers : public Component {
+    SKY_COMPONENT(Numbers)
+public:
+    float speed = 0;
+    int count = 0;
+    Vec3 offset{0, 0, 0};
+    std::vector<float> values;
+    static void declare(TypeBuilder<Numbers>& t) {
+        t.field("speed", &Numbers::speed)
+            .field("count", &Numbers::count)
+            .field("offset", &Numbers::offset)
+            .field("values", &Numbers::values);
+    }
+};
+
 class SceneBuilderTest : public SceneFixture {
 protected:
-    SceneBuilderTest() { type_of<Wiring>(); }
+    SceneBuilderTest() {
+        type_of<Wiring>();
+        type_of<Numbers>();
+    }
 };
+
+/// The bits of a float, so that -0 and 0 differ and every digit counts.
+uint32_t bits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
 
 TEST_F(SceneBuilderTest, ABuiltSceneLoadsWithItsTransformsReferencesBindingsAndTemplates) {
     const Path track = "Track";
@@ -111,6 +139,54 @@ TEST_F(SceneBuilderTest, WhatIsLeftUnsetIsLeftOutOfTheFileSoTheLoadersDefaultsAp
     };
     for (const auto& [built, expected] : cases)
         EXPECT_EQ(built, expected);
+}
+
+TEST_F(SceneBuilderTest, TheWrittenFileLoadsEveryFloatAsTheBuilderHeldIt) {
+    // Floats the short form must bring back bit for bit: fractions that are long as doubles, whole
+    // numbers, a minus zero, the smallest and largest floats, and numbers that are no float.
+    const std::vector<float> floats = {0.15f,  21.0f,   -0.0f,        0.0f,      -7.513f,
+                                       1e-7f,  3.4e38f, 1.17549e-38f, 1e-45f,    16777216.0f,
+                                       8.426f, -1e20f,  0.1f + 0.2f,  123456.79f};
+    Json values = Json::array();
+    for (float f : floats)
+        values.push_back(f);
+    SceneBuilder scene("Numbers");
+    int i = 0;
+    for (float f : floats) {
+        ObjectBuilder o("N" + std::to_string(i++));
+        o.position(f, -f, 0.5f).scale(f, 1, 2);
+        o.component(
+            "Numbers",
+            {{"speed", f}, {"count", 12.0f}, {"offset", {f, 0.0016, 1e-300}}, {"values", values}});
+        scene.object(o);
+    }
+    const std::string text = scene.text();
+    EXPECT_EQ(text.find("0.15000000596046448"), std::string::npos) << "floats are written short";
+    EXPECT_EQ(text.find("21.0"), std::string::npos) << "whole numbers without a fraction";
+
+    // The library's own dump of the same document is the reference.
+    auto loaded = [&](const std::string& file_text) {
+        load_json(file_text, "numbers.json");
+        std::vector<uint32_t> out;
+        for (int n = 0; n < i; ++n) {
+            const GameObject& o = *engine.find_path("N" + std::to_string(n));
+            const Transform& t = o.transform();
+            for (float v : {t.local_position.x, t.local_position.y, t.local_position.z,
+                            t.local_scale.x, t.local_scale.y, t.local_scale.z})
+                out.push_back(bits(v));
+            const Numbers& c = *o.get_component<Numbers>();
+            out.push_back(bits(c.speed));
+            out.push_back(static_cast<uint32_t>(c.count));
+            for (float v : {c.offset.x, c.offset.y, c.offset.z})
+                out.push_back(bits(v));
+            for (float v : c.values)
+                out.push_back(bits(v));
+        }
+        return out;
+    };
+    const std::vector<uint32_t> reference = loaded(scene.json().dump());
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(loaded(text), reference);
 }
 
 } // namespace

@@ -355,6 +355,11 @@ bool count_list_entries(const Json& v, size_t& used, size_t limit) {
     return true;
 }
 
+// Where a fault is, for messages: "object 'Track/Finish'".
+struct ObjectWhere {
+    const std::string& path;
+};
+
 // Reads the object tree of a file; the component fields are checked afterwards, once every
 // object a reference could name is known. The fields are moved out of the document.
 class TreeReader {
@@ -365,20 +370,25 @@ public:
     [[noreturn]] void fail(const std::string& where, const std::string& what) const {
         throw Failure{file_ + ": " + where + ": " + what};
     }
+    [[noreturn]] void fail(const ObjectWhere& where, const std::string& what) const {
+        fail("object '" + where.path + "'", what);
+    }
 
     ObjectDesc read_object(Json& j, const std::string& parent_path, int depth, const char* kind) {
-        const std::string where_parent =
-            parent_path.empty() ? std::string(kind) : "object '" + parent_path + "'";
+        // The messages' places are made only for a message: most files have none to give.
+        const auto where_parent = [&] {
+            return parent_path.empty() ? std::string(kind) : "object '" + parent_path + "'";
+        };
         if (depth > max_object_depth)
-            fail(where_parent, "objects nested deeper than " + std::to_string(max_object_depth));
-        if (!j.is_object()) fail(where_parent, "expected an object, got " + detail::json_kind(j));
+            fail(where_parent(), "objects nested deeper than " + std::to_string(max_object_depth));
+        if (!j.is_object()) fail(where_parent(), "expected an object, got " + detail::json_kind(j));
         ObjectDesc d;
         if (!j.contains("name") || !j["name"].is_string())
-            fail(where_parent, "an object needs a \"name\" text");
-        d.name = j["name"].get<std::string>();
+            fail(where_parent(), "an object needs a \"name\" text");
+        d.name = std::move(j["name"].get_ref<std::string&>());
         const std::string path = parent_path.empty() ? d.name : parent_path + "/" + d.name;
-        const std::string where = "object '" + path + "'";
-        if (d.name.empty()) fail(where_parent, "an object's name must not be empty");
+        const ObjectWhere where{path};
+        if (d.name.empty()) fail(where_parent(), "an object's name must not be empty");
         if (d.name.find('/') != std::string::npos)
             fail(where, "an object's name must not contain '/'");
         if (++objects_ > limits_.max_objects)
@@ -394,7 +404,7 @@ public:
             if (key == "name") continue;
             if (key == "tag") {
                 if (!v.is_string()) fail(where, "\"tag\": expected a text");
-                d.tag = v.get<std::string>();
+                d.tag = std::move(v.get_ref<std::string&>());
             } else if (key == "layer") {
                 field_error(detail::check_int(v));
                 d.layer = static_cast<int>(v.get<double>());
@@ -439,7 +449,7 @@ private:
         }
     };
 
-    ComponentDesc read_component(Json& j, const std::string& where) {
+    ComponentDesc read_component(Json& j, const ObjectWhere& where) {
         if (!j.is_object()) fail(where, "a component must be an object with a \"type\"");
         if (!j.contains("type") || !j["type"].is_string())
             fail(where, "a component needs a \"type\" text");
@@ -531,21 +541,30 @@ private:
     const SceneDesc& desc_;
 };
 
-void check_fields(const ObjectDesc& d, const std::string& parent, const CheckContext& ctx,
-                  const TreeReader& r) {
-    const std::string path = parent.empty() ? d.name : parent + "/" + d.name;
+// `above` holds the objects from the root down to d's parent; d's path is made from them only
+// for a message.
+void check_fields(const ObjectDesc& d, std::vector<const ObjectDesc*>& above,
+                  const CheckContext& ctx, const TreeReader& r) {
+    auto fail = [&](const std::string& what) {
+        std::string path;
+        for (const ObjectDesc* o : above)
+            path += o->name + "/";
+        path += d.name;
+        r.fail(ObjectWhere{path}, what);
+    };
     for (const ComponentDesc& c : d.components) {
         for (auto& [name, value] : c.fields.items()) {
             const FieldInfo* f = c.type->find_field(name);
-            const std::string where = "object '" + path + "'";
-            if (!f) r.fail(where, "component " + c.type->name + ": unknown field '" + name + "'");
+            if (!f) fail("component " + c.type->name + ": unknown field '" + name + "'");
             if (const Status checked = f->check(value, ctx); !checked)
-                r.fail(where, "component " + c.type->name + ": field '" + name +
-                                  "': " + checked.error().message);
+                fail("component " + c.type->name + ": field '" + name +
+                     "': " + checked.error().message);
         }
     }
+    above.push_back(&d);
     for (const ObjectDesc& ch : d.children)
-        check_fields(ch, path, ctx, r);
+        check_fields(ch, above, ctx, r);
+    above.pop_back();
 }
 
 } // namespace
@@ -612,13 +631,14 @@ Result<std::shared_ptr<const SceneDesc>> parse_scene(std::string_view text, std:
         for (const ObjectDesc& r : desc->roots)
             scene_index.add_tree(r, "");
         DescContext scene_ctx(scene_index, nullptr, *desc);
+        std::vector<const ObjectDesc*> above;
         for (const ObjectDesc& r : desc->roots)
-            check_fields(r, "", scene_ctx, reader);
+            check_fields(r, above, scene_ctx, reader);
         for (auto& [name, t] : desc->templates) {
             DescIndex copy_index;
             copy_index.add_tree(t->root, "");
             DescContext ctx(scene_index, &copy_index, *desc);
-            check_fields(t->root, "", ctx, reader);
+            check_fields(t->root, above, ctx, reader);
         }
     } catch (const Failure& f) {
         return Error{f.message};
