@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <fstream>
 #include <set>
+#include <span>
 #include <unordered_map>
 
 namespace sky {
@@ -495,23 +496,51 @@ private:
     size_t list_entries_ = 0;
 };
 
-// Paths of a tree of descs, for checking references before anything is built.
+// Paths of a tree of descs, for checking references before anything is built. The paths' text
+// is kept in one block, measured first, and the lookups take it where it is.
 class DescIndex {
 public:
-    void reserve(size_t objects) { paths_.reserve(objects); }
-    void add_tree(const ObjectDesc& d, const std::string& parent) {
-        const std::string path = parent.empty() ? d.name : parent + "/" + d.name;
-        paths_.emplace(path, &d); // the first of equal paths wins, as lookups find it
-        for (const ObjectDesc& c : d.children)
-            add_tree(c, path);
+    explicit DescIndex(std::span<const ObjectDesc> roots) {
+        size_t objects = 0, bytes = 0;
+        measure(roots, 0, objects, bytes);
+        text_.reserve(bytes); // never grows past this: the paths point into it
+        paths_.reserve(objects);
+        for (const ObjectDesc& r : roots)
+            add(r, {});
     }
+    DescIndex(const DescIndex&) = delete;
+    DescIndex& operator=(const DescIndex&) = delete;
+
     const ObjectDesc* find(std::string_view path) const {
-        auto it = paths_.find(std::string(path));
+        auto it = paths_.find(path);
         return it == paths_.end() ? nullptr : it->second;
     }
 
 private:
-    std::unordered_map<std::string, const ObjectDesc*> paths_;
+    static void measure(std::span<const ObjectDesc> objects, size_t parent, size_t& count,
+                        size_t& bytes) {
+        for (const ObjectDesc& d : objects) {
+            const size_t length = parent ? parent + 1 + d.name.size() : d.name.size();
+            ++count;
+            bytes += length;
+            measure(d.children, length, count, bytes);
+        }
+    }
+    void add(const ObjectDesc& d, std::string_view parent) {
+        const size_t start = text_.size();
+        if (!parent.empty()) {
+            text_ += parent;
+            text_ += '/';
+        }
+        text_ += d.name;
+        const std::string_view path(text_.data() + start, text_.size() - start);
+        paths_.emplace(path, &d); // the first of equal paths wins, as lookups find it
+        for (const ObjectDesc& c : d.children)
+            add(c, path);
+    }
+
+    std::string text_;
+    std::unordered_map<std::string_view, const ObjectDesc*> paths_;
 };
 
 class DescContext final : public CheckContext {
@@ -626,17 +655,13 @@ Result<std::shared_ptr<const SceneDesc>> parse_scene(std::string_view text, std:
             }
         }
         if (desc->name.empty()) desc->name = std::filesystem::path(file).stem().string();
-        DescIndex scene_index;
-        scene_index.reserve(reader.objects());
-        for (const ObjectDesc& r : desc->roots)
-            scene_index.add_tree(r, "");
+        const DescIndex scene_index(desc->roots);
         DescContext scene_ctx(scene_index, nullptr, *desc);
         std::vector<const ObjectDesc*> above;
         for (const ObjectDesc& r : desc->roots)
             check_fields(r, above, scene_ctx, reader);
         for (auto& [name, t] : desc->templates) {
-            DescIndex copy_index;
-            copy_index.add_tree(t->root, "");
+            const DescIndex copy_index(std::span(&t->root, 1));
             DescContext ctx(scene_index, &copy_index, *desc);
             check_fields(t->root, above, ctx, reader);
         }
