@@ -259,7 +259,9 @@ std::string position_of(std::string_view text, size_t byte) {
 // that deep. (The library's parser with a callback can refuse them too, but it looks through the
 // parent of every object it closes, which makes long lists of objects load in quadratic time.)
 // Parsing goes on after such a value, so a syntax error later in the file is still the one
-// reported.
+// reported. The entries of a list wait on a stack until the list closes, which then takes them
+// in one allocation of its length: lists grown entry by entry (most hold three numbers) allocate
+// three times and keep a quarter of their room empty.
 class DocumentBuilder {
 public:
     using number_integer_t = Json::number_integer_t;
@@ -279,12 +281,12 @@ public:
     bool number_float(number_float_t n, const string_t&) { return put(n); }
     bool string(string_t& s) { return put(std::move(s)); }
     bool binary(binary_t& b) { return put(Json::binary(std::move(b))); }
-    bool start_object(std::size_t) { return open(Json::object()); }
-    bool start_array(std::size_t) { return open(Json::array()); }
+    bool start_object(std::size_t) { return open(false); }
+    bool start_array(std::size_t) { return open(true); }
     bool end_object() { return close(); }
     bool end_array() { return close(); }
     bool key(string_t& k) {
-        if (!too_deep_) slot_ = &(*open_.back())[std::move(k)];
+        if (!too_deep_) keys_.push_back(std::move(k));
         return true;
     }
     // Rethrown as it is, as the plain parser does: the caller turns it into a message.
@@ -294,19 +296,25 @@ public:
     }
 
 private:
-    // Where the next value goes: the root, the end of the open list or the key just read.
-    Json* place(Json v) {
+    struct Open {
+        bool array;
+        size_t base; ///< a list's first entry on the stack; an object's own place on it
+    };
+
+    // Puts a complete value where it goes: the root, the open list or the key just read.
+    void place(Json v) {
         if (open_.empty()) {
             root_ = std::move(v);
-            return &root_;
+            return;
         }
-        Json& parent = *open_.back();
-        if (parent.is_array()) {
-            parent.push_back(std::move(v));
-            return &parent.back();
+        if (open_.back().array) {
+            values_.push_back(std::move(v));
+            return;
         }
-        *slot_ = std::move(v);
-        return slot_;
+        // A key written twice: the last one wins.
+        values_[open_.back().base].get_ref<Json::object_t&>().insert_or_assign(
+            std::move(keys_.back()), std::move(v));
+        keys_.pop_back();
     }
     template <typename V> bool put(V&& v) {
         if (too_deep_) return true;
@@ -317,29 +325,48 @@ private:
         place(Json(std::forward<V>(v)));
         return true;
     }
-    bool open(Json v) {
+    bool open(bool array) {
         if (too_deep_) return true;
         if (static_cast<int>(open_.size()) > max_depth_) {
             refuse();
             return true;
         }
-        open_.push_back(place(std::move(v)));
+        open_.push_back({array, values_.size()});
+        if (!array) values_.emplace_back(Json::value_t::object);
         return true;
     }
     bool close() {
-        if (!too_deep_) open_.pop_back();
+        if (too_deep_) return true;
+        const Open o = open_.back();
+        open_.pop_back();
+        Json v;
+        if (o.array) {
+            v = Json(Json::value_t::array);
+            v.get_ref<Json::array_t&>().assign(
+                std::make_move_iterator(values_.begin() + static_cast<ptrdiff_t>(o.base)),
+                std::make_move_iterator(values_.end()));
+            values_.erase(values_.begin() + static_cast<ptrdiff_t>(o.base), values_.end());
+        } else {
+            // The object is the last on the stack: its members went straight into it.
+            v = std::move(values_.back());
+            values_.pop_back();
+        }
+        place(std::move(v));
         return true;
     }
     void refuse() {
         too_deep_ = true;
         open_.clear();
+        values_.clear();
+        keys_.clear();
         root_ = Json();
     }
 
     Json& root_;
     const int max_depth_;
-    std::vector<Json*> open_; ///< the lists and objects not closed yet, outermost first
-    Json* slot_ = nullptr;
+    std::vector<Open> open_;        ///< the lists and objects not closed yet, outermost first
+    std::vector<Json> values_;      ///< the open objects and the entries of the open lists
+    std::vector<std::string> keys_; ///< of the open objects' members being read, innermost last
     bool too_deep_ = false;
 };
 
