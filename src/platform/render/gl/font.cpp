@@ -67,9 +67,9 @@ Result<std::unique_ptr<FontAtlas>> FontAtlas::load(const std::filesystem::path& 
         im.descent[i] = d * scale;
         im.line_gap[i] = g * scale;
     }
-    f->pixels_.assign(static_cast<size_t>(atlas_size) * atlas_size, 0);
+    std::vector<uint8_t> pixels(static_cast<size_t>(atlas_size) * atlas_size, 0);
     stbtt_pack_context pc;
-    if (!stbtt_PackBegin(&pc, f->pixels_.data(), atlas_size, atlas_size, 0, 2, nullptr))
+    if (!stbtt_PackBegin(&pc, pixels.data(), atlas_size, atlas_size, 0, 2, nullptr))
         return Error{"cannot pack the font atlas"};
     stbtt_PackSetOversampling(&pc, 2, 1);
     bool ok = true;
@@ -91,6 +91,18 @@ Result<std::unique_ptr<FontAtlas>> FontAtlas::load(const std::filesystem::path& 
     }
     stbtt_PackEnd(&pc);
     if (!ok) return Error{"the font atlas is too small for the glyphs"};
+    f->levels_.push_back(std::move(pixels));
+    for (int size = atlas_size / 2; size >= 1; size /= 2) {
+        const std::vector<uint8_t>& big = f->levels_.back();
+        const size_t w = static_cast<size_t>(size) * 2;
+        std::vector<uint8_t> small(static_cast<size_t>(size) * size);
+        for (size_t y = 0; y < static_cast<size_t>(size); ++y)
+            for (size_t x = 0; x < static_cast<size_t>(size); ++x) {
+                const uint8_t* p = &big[2 * y * w + 2 * x];
+                small[y * size + x] = static_cast<uint8_t>((p[0] + p[1] + p[w] + p[w + 1] + 2) / 4);
+            }
+        f->levels_.push_back(std::move(small));
+    }
     return f;
 }
 

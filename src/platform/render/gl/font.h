@@ -27,10 +27,13 @@ public:
     static Result<std::unique_ptr<FontAtlas>> load(const std::filesystem::path& dir);
     ~FontAtlas();
 
-    /// One byte per pixel of coverage, atlas_size squared, rows from the top; empty once taken.
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
-    /// Hands the pixels over (to be put on the GPU): the layout needs only the glyphs' boxes.
-    std::vector<uint8_t> take_pixels() { return std::move(pixels_); }
+    /// Coverage, one byte a pixel, rows from the top: level 0 is atlas_size squared, each next
+    /// level half the size of the one before (each texel the rounded mean of four) down to 1x1.
+    /// The levels are made where the atlas is packed, so that putting it on the GPU generates
+    /// no mipmaps there (that took a software GL driver about 70 ms). Empty once taken.
+    const std::vector<std::vector<uint8_t>>& levels() const { return levels_; }
+    /// Hands the levels over (to be put on the GPU): the layout needs only the glyphs' boxes.
+    std::vector<std::vector<uint8_t>> take_levels() { return std::move(levels_); }
     /// Width of one line of `text` at `size` pixels.
     float measure(std::string_view text, float size, bool bold) const;
     /// The size at most `size` at which the widest line of `text` fits `width` pixels, but no
@@ -45,7 +48,7 @@ private:
     FontAtlas() = default;
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    std::vector<uint8_t> pixels_;
+    std::vector<std::vector<uint8_t>> levels_;
 };
 
 /// Unicode code points of UTF-8 text; a broken sequence gives U+FFFD.

@@ -260,15 +260,19 @@ struct GlRenderer::Impl {
         glActiveTexture(GL_TEXTURE7); // a spare unit: nothing in use is unbound
         glBindTexture(GL_TEXTURE_2D, font_tex);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        // The driver keeps its own copy: ours goes once it is handed over.
-        const std::vector<uint8_t> pixels = font->take_pixels();
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::atlas_size, FontAtlas::atlas_size, 0,
-                     GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+        // The driver keeps its own copy: ours goes once it is handed over. The mipmaps come
+        // made with the atlas.
+        const std::vector<std::vector<uint8_t>> levels = font->take_levels();
+        for (size_t l = 0; l < levels.size(); ++l) {
+            const GLsizei size = FontAtlas::atlas_size >> l;
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), GL_R8, size, size, 0, GL_RED,
+                         GL_UNSIGNED_BYTE, levels[l].data());
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size()) - 1);
         // Read as white with the coverage as alpha, text is drawn as a sprite is.
         const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
