@@ -54,10 +54,19 @@ float DollyTrack::standardize(float pos, PathUnits units) const {
     return std::clamp(pos, 0.0f, end);
 }
 
-std::vector<float> DollyTrack::distances() const {
-    const int segments = segment_count();
-    std::vector<float> d(static_cast<size_t>(segments * samples + 1), 0.0f);
+const std::vector<float>& DollyTrack::distances() const {
     const Mat4 m = transform().world_matrix();
+    if (table_.made && table_.world == m && table_.looped == looped && table_.smooth == smooth &&
+        table_.points == points)
+        return table_.d;
+    const int segments = segment_count();
+    std::vector<float>& d = table_.d;
+    d.assign(static_cast<size_t>(segments * samples + 1), 0.0f);
+    table_.world = m;
+    table_.points = points;
+    table_.looped = looped;
+    table_.smooth = smooth;
+    table_.made = true;
     Vec3 prev = Vec3(m * Vec4(local_at(0), 1));
     for (int i = 1; i <= segments * samples; ++i) {
         const Vec3 p = Vec3(m * Vec4(local_at(static_cast<float>(i) / samples), 1));
@@ -77,7 +86,7 @@ float DollyTrack::convert(float pos, PathUnits from, PathUnits to) const {
     if (segments == 0) return 0;
     pos = standardize(pos, from);
     if (from == to) return pos;
-    const std::vector<float> d = distances();
+    const std::vector<float>& d = distances();
     const float total = d.back();
     // Normalized positions are fractions of the distance.
     if (from == PathUnits::normalized) {

@@ -46,7 +46,19 @@ public:
 private:
     Vec3 local_at(float u) const; // u in path units, standardized
     Vec3 local_tangent(float u) const;
-    std::vector<float> distances() const; // cumulative world length at each table sample
+    /// Cumulative world length at each table sample. Kept between calls: a cart asks for it
+    /// several times a frame, and it is made again only when the points, their kind or the
+    /// track's place in the world changed.
+    const std::vector<float>& distances() const;
+
+    struct Table {
+        std::vector<float> d;
+        std::vector<Vec3> points;
+        bool looped = false, smooth = true;
+        Mat4 world{0.0f};
+        bool made = false;
+    };
+    mutable Table table_;
 };
 
 } // namespace sky
