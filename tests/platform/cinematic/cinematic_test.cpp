@@ -149,6 +149,15 @@ TEST_F(CinematicTest, ADollyTrackRunsThroughItsPointsInAnyUnits) {
         EXPECT_TRUE(
             Near(track.position_at(static_cast<float>(i)), track.points[i] + Vec3(0, 10, 0)))
             << "a smooth path still passes through point " << i;
+
+    // Lengths follow the points and the track's place after they were first measured.
+    track.looped = false;
+    track.smooth = false;
+    track.points[2] = {10, 0, 40};
+    EXPECT_FLOAT_EQ(track.length(), 50);
+    track.transform().local_scale = {2, 2, 2};
+    EXPECT_FLOAT_EQ(track.length(), 100);
+    EXPECT_TRUE(Near(track.position_at(10, PathUnits::distance), {10, 10, 0}));
 }
 
 TEST_F(CinematicTest, ADollyCartCarriesItsObjectWhileEnabledAndCanBeSetAnywhere) {
