@@ -153,21 +153,35 @@ Result<Image> make_texture(std::string_view name, const std::filesystem::path& c
     return read_png(content_dir / std::string(name));
 }
 
+std::vector<uint8_t> half_size(const std::vector<uint8_t>& pixels, int width, int height,
+                               int channels) {
+    const int w = std::max(1, width / 2), h = std::max(1, height / 2);
+    std::vector<uint8_t> out(static_cast<size_t>(w) * h * channels);
+    auto at = [&](int x, int y, int c) {
+        return pixels[(static_cast<size_t>(std::min(y, height - 1)) * width +
+                       std::min(x, width - 1)) *
+                          channels +
+                      c];
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < channels; ++c) {
+                const int sum = at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) +
+                                at(2 * x, 2 * y + 1, c) + at(2 * x + 1, 2 * y + 1, c);
+                out[(static_cast<size_t>(y) * w + x) * channels + c] =
+                    static_cast<uint8_t>((sum + 2) / 4);
+            }
+    return out;
+}
+
 std::vector<Image> mip_chain(const Image& base) {
     std::vector<Image> out{base};
     while (out.back().width > 1 || out.back().height > 1) {
         const Image& a = out.back();
-        Image b = blank(std::max(1, a.width / 2), std::max(1, a.height / 2));
-        for (int y = 0; y < b.height; ++y)
-            for (int x = 0; x < b.width; ++x)
-                for (int c = 0; c < 4; ++c) {
-                    int sum = 0;
-                    for (int j = 0; j < 2; ++j)
-                        for (int i = 0; i < 2; ++i)
-                            sum += a.pixel(std::min(x * 2 + i, a.width - 1),
-                                           std::min(y * 2 + j, a.height - 1))[c];
-                    b.pixel(x, y)[c] = static_cast<uint8_t>((sum + 2) / 4);
-                }
+        Image b;
+        b.width = std::max(1, a.width / 2);
+        b.height = std::max(1, a.height / 2);
+        b.rgba = half_size(a.rgba, a.width, a.height, 4);
         out.push_back(std::move(b));
     }
     return out;

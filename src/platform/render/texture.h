@@ -32,6 +32,11 @@ bool texture_name_valid(std::string_view name);
 /// The texture called `name`: generated, or read from `content_dir` / name.
 Result<Image> make_texture(std::string_view name, const std::filesystem::path& content_dir);
 /// Each level half the size of the one before (box filter), down to 1x1; level 0 is `base`.
+/// One mip level below `pixels` (`width` x `height`, `channels` bytes a texel, rows in order):
+/// half the size each way (at least 1), each texel the rounded mean of the 2x2 it covers, the
+/// last row and column repeated where a size is odd.
+std::vector<uint8_t> half_size(const std::vector<uint8_t>& pixels, int width, int height,
+                               int channels);
 std::vector<Image> mip_chain(const Image& base);
 
 Status write_png(const std::filesystem::path& file, const Image& image);

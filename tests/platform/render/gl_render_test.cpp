@@ -66,6 +66,20 @@ protected:
                                      std::clamp(static_cast<int>(p.y), 0, im.height - 1));
         return {px[0], px[1], px[2]};
     }
+    /// Bright (glyph) and dark (panel) pixels inside the label drawn at 10, 10, 140 x 40.
+    struct LabelPixels {
+        int white = 0, black = 0;
+    };
+    static LabelPixels label_pixels(const Image& im) {
+        LabelPixels n;
+        for (int y = 12; y < 48; ++y)
+            for (int x = 12; x < 148; ++x) {
+                const int l = at(im, {static_cast<float>(x), static_cast<float>(y)}).luma();
+                n.white += l > 200;
+                n.black += l < 30;
+            }
+        return n;
+    }
     /// The image pixel (y down) where a world point shows.
     Vec2 where(const Camera& cam, Vec3 world) const {
         const Vec3 s = cam.world_to_screen(world, renderer->screen_size());
@@ -104,13 +118,7 @@ TEST_F(GlRenderTest, KnownSceneShowsSkyAtTheTopTheCarWhereItStandsAndTextWhereTh
     EXPECT_GT(car.r, car.g * 2);
     EXPECT_GT(car.r, car.b * 2);
 
-    int white = 0, black = 0;
-    for (int y = 12; y < 48; ++y)
-        for (int x = 12; x < 148; ++x) {
-            const int l = at(im, {static_cast<float>(x), static_cast<float>(y)}).luma();
-            white += l > 200;
-            black += l < 30;
-        }
+    const auto [white, black] = label_pixels(im);
     EXPECT_GT(white, 150) << "the label's glyphs are drawn";
     EXPECT_GT(black, 1500) << "on the label's panel";
 }
@@ -145,13 +153,7 @@ TEST_F(GlRenderTest, AnAtlasPackedBeforeTheRendererDrawsTheLabelAndAMissingFontO
         frame();
         const Image im = frame();
         log::set_sink(nullptr);
-        int white = 0, black = 0;
-        for (int y = 12; y < 48; ++y)
-            for (int x = 12; x < 148; ++x) {
-                const int l = at(im, {static_cast<float>(x), static_cast<float>(y)}).luma();
-                white += l > 200;
-                black += l < 30;
-            }
+        const auto [white, black] = label_pixels(im);
         EXPECT_GT(black, 1500) << "the label's panel is drawn";
         if (fonts) {
             EXPECT_GT(white, 150) << "the label's glyphs are drawn";

@@ -1,5 +1,7 @@
 #include "platform/render/gl/font.h"
 
+#include "platform/render/texture.h"
+
 #include <fstream>
 #include <iterator>
 #include <stb_rect_pack.h>
@@ -92,17 +94,8 @@ Result<std::unique_ptr<FontAtlas>> FontAtlas::load(const std::filesystem::path& 
     stbtt_PackEnd(&pc);
     if (!ok) return Error{"the font atlas is too small for the glyphs"};
     f->levels_.push_back(std::move(pixels));
-    for (int size = atlas_size / 2; size >= 1; size /= 2) {
-        const std::vector<uint8_t>& big = f->levels_.back();
-        const size_t w = static_cast<size_t>(size) * 2;
-        std::vector<uint8_t> small(static_cast<size_t>(size) * size);
-        for (size_t y = 0; y < static_cast<size_t>(size); ++y)
-            for (size_t x = 0; x < static_cast<size_t>(size); ++x) {
-                const uint8_t* p = &big[2 * y * w + 2 * x];
-                small[y * size + x] = static_cast<uint8_t>((p[0] + p[1] + p[w] + p[w + 1] + 2) / 4);
-            }
-        f->levels_.push_back(std::move(small));
-    }
+    for (int size = atlas_size; size > 1; size /= 2)
+        f->levels_.push_back(half_size(f->levels_.back(), size, size, 1));
     return f;
 }
 
