@@ -52,6 +52,23 @@ void wait(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
+// Waits until the device has written `seconds` more of output (S16 stereo) to the disk driver's
+// file: its thread writes at the pace a loaded machine lets it run, which can be slower than the
+// clock. Gives up after 10 s, and the checks of what was recorded then say what is missing.
+void wait_played(double seconds) {
+    const std::filesystem::path file = std::getenv("SDL_DISKAUDIOFILE");
+    std::error_code ec;
+    std::uintmax_t from = std::filesystem::file_size(file, ec);
+    if (ec) from = 0;
+    const auto bytes = static_cast<std::uintmax_t>(seconds * AudioClip::sample_rate) * 2 * 2;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < give_up) {
+        const auto now = std::filesystem::file_size(file, ec);
+        if (!ec && now >= from + bytes) return;
+        wait(0.01);
+    }
+}
+
 TEST(SoundDeviceTest, APlayedClipReachesTheDeviceAndVolumeZeroIsSilent) {
     register_sound_types();
     const AudioClip& coin = *ClipLibrary::global().find("Coin");
@@ -103,9 +120,9 @@ TEST(SoundDeviceTest, APitchChangedWhilePlayingIsHeardAtTheNewPitch) {
     });
     const auto out = record([&](MixerAudio& m) {
         const AudioBackend::Voice v = m.play(*tone, 1.0f, true);
-        wait(0.4);
+        wait_played(0.4);
         m.set_pitch(v, 2.0f);
-        wait(0.4);
+        wait_played(0.4);
         EXPECT_TRUE(m.playing(v));
     });
     // From the first sound, 0.4 s at 441 Hz, then 882 Hz to the last: measure clear of the switch.
