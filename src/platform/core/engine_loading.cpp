@@ -6,16 +6,27 @@
 #include "platform/core/scene_file.h"
 
 #include <chrono>
+#include <future>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 namespace sky {
 
+namespace {
+// Reads a scene file on a thread of its own, also when the caller waits for it: the document's
+// many short-lived pieces then lie in that thread's heap, which is free as a whole once the scene
+// is built, and not between the objects the game keeps in the main heap (there they would keep
+// pages resident that malloc cannot give back). Background loads read the same way.
+Result<std::shared_ptr<const SceneDesc>> read_apart(const std::filesystem::path& file) {
+    return std::async(std::launch::async, [&file] { return read_scene_file(file); }).get();
+}
+} // namespace
+
 Status Engine::load_scene(int index) {
     if (index < 0 || index >= static_cast<int>(indexed_.size()))
         return Error{"no scene with index " + std::to_string(index) + " in the scene list"};
-    auto desc = read_scene_file(indexed_[index].file);
+    auto desc = read_apart(indexed_[index].file);
     if (!desc) {
         log::error("scene {} not loaded: {}", index, desc.error().message);
         return desc.error();
@@ -29,7 +40,7 @@ Status Engine::load_scene(std::string_view name) {
     const SceneEntry* e = entry_by_name(name, &index);
     if (!e) return Error{"no scene named '" + std::string(name) + "' in the scene list"};
     if (index >= 0) return load_scene(index);
-    auto desc = read_scene_file(e->file);
+    auto desc = read_apart(e->file);
     if (!desc) {
         log::error("scene '{}' not loaded: {}", name, desc.error().message);
         return desc.error();
@@ -39,7 +50,7 @@ Status Engine::load_scene(std::string_view name) {
 }
 
 Status Engine::load_scene_file(const std::filesystem::path& file, int build_index) {
-    auto desc = read_scene_file(file);
+    auto desc = read_apart(file);
     if (!desc) return desc.error();
     pending_.push_back({std::move(desc).value(), {}, build_index, {}});
     return {};
