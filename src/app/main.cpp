@@ -4,7 +4,7 @@
 #include "app/driver.h"
 #include "app/game.h"
 #include "app/options.h"
-#include "app/window.h"
+#include "app/window_module.h"
 #include "settings/desktop_icon.h"
 
 #include <chrono>
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         add_subsystem_commands(driver);
         return driver.run(std::cin, std::cout);
     };
-    if (!o.headless) return run_window(o, g_stop, drive);
+    if (!o.headless) return run_window_module(window_module_path(), o, g_stop, drive);
 
     Game game(o);
     if (auto s = game.boot(); !s.ok()) {

@@ -26,48 +26,6 @@ namespace sky::app {
 
 namespace {
 
-// Keeps the UI and the ad networks told of the screen's size at the end of every frame, also
-// when nothing is drawn (a headless renderer lays its UI out only when asked).
-class ScreenSize final : public System {
-public:
-    void render() override {
-        const Vec2 screen = render::current().screen_size();
-        ui::set_screen_size(screen);
-        set_ad_screen(screen);
-    }
-};
-
-// The systems of the current engine (one engine at a time), and how the window reads devices.
-struct Platform {
-    std::unique_ptr<AudioSystem> audio;
-    std::unique_ptr<InputSystem> input;
-    std::unique_ptr<ScreenSize> screen;
-    std::unique_ptr<MemoryTrim> trim;
-    std::function<void()> pump;
-};
-
-Platform& platform() {
-    static Platform p;
-    return p;
-}
-
-// The ads on screen see the pointer first; what they take never reaches the game's UI.
-void to_ui(const DevicePointerEvent& e) {
-    if (AdOverlay::current().take(e, ui::screen_size())) return;
-    ui::PointerInput& p = ui::PointerInput::current();
-    switch (e.kind) {
-    case DevicePointerEvent::Kind::down:
-        p.down(e.id, e.position);
-        break;
-    case DevicePointerEvent::Kind::move:
-        p.move(e.id, e.position);
-        break;
-    case DevicePointerEvent::Kind::up:
-        p.up(e.id, e.position);
-        break;
-    }
-}
-
 // The display settings on the game's window. Scripted runs (--drive, --frames) keep vsync off
 // whatever the setting says, so that they run as fast as the machine allows.
 class SdlWindowControl final : public settings::WindowControl {
@@ -96,36 +54,6 @@ private:
 };
 
 } // namespace
-
-void attach_platform(Engine& engine, bool headless) {
-    Platform& p = platform();
-    if (headless) {
-        render::install(nullptr);
-        sound::install(nullptr);
-        p.pump = nullptr;
-    }
-    Renderer& r = render::current();
-    // The networks' test creatives go over the canvases, placed on the window as it is now.
-    r.set_ui_source([&engine](UiDrawList& list) {
-        ui::set_screen_size(list.screen);
-        add_canvas_items(engine, list);
-        set_ad_screen(list.screen);
-        AdOverlay::current().draw(list);
-    });
-    input().reset();
-    AdOverlay::current().reset();
-    input().set_pointer_sink(to_ui);
-    p.audio = std::make_unique<AudioSystem>(engine);
-    p.input = std::make_unique<InputSystem>(engine, p.pump);
-    engine.add_system(p.input.get());
-    engine.add_system(p.audio.get());
-    engine.add_system(&r);
-    p.screen = std::make_unique<ScreenSize>();
-    engine.add_system(p.screen.get());
-    // Last: it trims after the frame is drawn.
-    p.trim = std::make_unique<MemoryTrim>();
-    engine.add_system(p.trim.get());
-}
 
 int run_window(const Options& o, volatile std::sig_atomic_t& stop,
                const std::function<int(Game&)>& drive) {
@@ -172,11 +100,11 @@ int run_window(const Options& o, volatile std::sig_atomic_t& stop,
         settings::install_window_control(std::make_unique<SdlWindowControl>(*window, ws.vsync));
     auto devices = std::make_unique<SdlInput>(input(), window ? window->sdl() : nullptr);
     if (window) ui::set_screen_size(window->drawable_size());
-    platform().pump = [&devices] {
+    set_device_pump([&devices] {
         devices->pump();
         if (devices->quit_requested())
             if (Engine* e = Engine::current_or_null()) e->quit();
-    };
+    });
 
     int rc = 0;
     {
@@ -227,7 +155,7 @@ int run_window(const Options& o, volatile std::sig_atomic_t& stop,
             }
         }
     }
-    platform() = Platform{};
+    detach_platform();
     settings::install_window_control(nullptr);
     devices.reset();
     render::install(nullptr); // GL objects go while their context lives
@@ -236,3 +164,9 @@ int run_window(const Options& o, volatile std::sig_atomic_t& stop,
 }
 
 } // namespace sky::app
+
+// What the game's executable looks up in the window module (see window_module.h).
+extern "C" int skyway_window_run(const sky::app::Options* options, volatile std::sig_atomic_t* stop,
+                                 const std::function<int(sky::app::Game&)>* drive) {
+    return sky::app::run_window(*options, *stop, *drive);
+}

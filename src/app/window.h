@@ -24,11 +24,16 @@ class Game;
 /// ad_overlay.h); the pointer goes to those ads first, then to the UI. A headless run puts in
 /// the null renderer and silence first. Game::boot calls it.
 void attach_platform(Engine& engine, bool headless);
+/// How the input system reads the window's devices each frame (none headless).
+void set_device_pump(std::function<void()> pump);
+/// Takes the systems attach_platform made out of use, at the end of a window run.
+void detach_platform();
 
 /// Runs the game in a window until it quits, `stop` is set or --frames have run (at the fixed frame
 /// time when --frames is given, so that scripted runs repeat; in real time otherwise); with
 /// --drive, `drive` runs the driver, whose commands step the frames. Takes the --screenshot at
-/// the end. Returns the exit code.
+/// the end. Returns the exit code. The game's executable reaches it through the window module
+/// (window_module.h), so that headless runs never load the window and sound libraries.
 int run_window(const Options& options, volatile std::sig_atomic_t& stop,
                const std::function<int(Game&)>& drive);
 

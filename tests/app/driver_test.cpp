@@ -356,6 +356,56 @@ TEST(SkywayExecutable, HelpListsTheOptionsAndAWindowRunSaysWhatItNeeds) {
     EXPECT_EQ(bad.code, 2);
 }
 
+// The window, GL and sound libraries come with the window module, which only a window run opens:
+// the dynamic linker's list of what it loaded shows them in a window run and never headless.
+TEST(SkywayExecutable, OnlyAWindowRunLoadsTheWindowAndSoundLibraries) {
+    const auto data = std::filesystem::temp_directory_path() /
+                      ("skyway_exe_test_libs_" + std::to_string(getpid()));
+    setenv("LD_DEBUG", "libs", 1);
+    ExeRun headless = run_exe("--headless --frames 2 --data-dir " + data.string());
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ExeRun window = run_exe("--frames 2 --data-dir " + data.string());
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("LD_DEBUG");
+    std::filesystem::remove_all(data);
+    EXPECT_EQ(headless.code, 0) << headless.out;
+    EXPECT_EQ(window.code, 0) << window.out;
+    for (const char* lib : {"libSDL2-2.0", "libSDL2_mixer", "libepoxy", "skyway_window"}) {
+        EXPECT_THAT(headless.out, ::testing::Not(::testing::HasSubstr(lib))) << lib;
+        EXPECT_THAT(window.out, ::testing::HasSubstr(lib)) << lib;
+    }
+}
+
+// A window run without its module (an install that lost a file) says which file it needs and
+// stops; a headless run of the same executable does not need it.
+TEST(SkywayExecutable, AWindowRunWithoutItsModuleSaysWhatIsMissing) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("skyway_exe_test_no_module_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto exe = dir / "skyway";
+    std::filesystem::copy_file(SKYWAY_BINARY, exe);
+    auto run = [&](const std::string& args) {
+        const std::string cmd = exe.string() + " " + args + " --data-dir " +
+                                (dir / "data").string() + " </dev/null 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        std::string out;
+        std::array<char, 4096> buf;
+        while (size_t k = fread(buf.data(), 1, buf.size(), p))
+            out.append(buf.data(), k);
+        return ExeRun{WEXITSTATUS(pclose(p)), out};
+    };
+    const ExeRun window = run("--frames 1");
+    const ExeRun headless = run("--headless --frames 1");
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(window.code, 1) << window.out;
+    EXPECT_THAT(window.out, ::testing::HasSubstr("cannot open the window module"));
+    EXPECT_THAT(window.out, ::testing::HasSubstr((dir / "skyway_window.so").string()));
+    EXPECT_THAT(window.out, ::testing::HasSubstr("--headless"));
+    EXPECT_EQ(headless.code, 0) << headless.out;
+}
+
 TEST(SkywayExecutable, RunsTheGeneratedScenesHeadless) {
     const auto data = std::filesystem::temp_directory_path() /
                       ("skyway_exe_test_data2_" + std::to_string(getpid()));

@@ -44,6 +44,11 @@ mkdir -p "$data"
 (cd "$tmp" && "$bin" --headless --frames 3 --data-dir "$data" --log-level error) >/dev/null ||
     fail "the installed game does not run"
 [ -f "$data/prefs.sqlite" ] || fail "the installed game kept no progress in its data folder"
+# A window run opens the window module installed beside the game (SDL's dummy video has no GL:
+# it goes on headless, but only after the module and SDL were loaded).
+out=$(cd "$tmp" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$bin" --frames 3 --data-dir "$data" 2>&1) ||
+    fail "the installed game does not run in a window: $out"
+case "$out" in *"the game runs headless"*) ;; *) fail "the installed window run did not start SDL: $out" ;; esac
 
 # Installing again over it is fine; then --uninstall leaves no file of ours, and the saves stay.
 "$src/scripts/desktop-entry" --install --prefix "$prefix" --build "$build" >/dev/null
