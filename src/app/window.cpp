@@ -1,20 +1,16 @@
 #include "app/window.h"
 
-#include "app/ad_overlay.h"
 #include "app/game.h"
-#include "app/memory_trim.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/input/sdl_input.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/gl/program_cache.h"
 #include "platform/render/gl/window.h"
-#include "platform/render/ui_canvas.h"
 #include "platform/sound/audio.h"
 #include "platform/sound/clip.h"
 #include "platform/sound/mixer_audio.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/pointer_input.h"
 #include "settings/window_control.h"
 
 #include <SDL.h>
