@@ -124,9 +124,20 @@ void BoostController::add_fill(float amount) {
 }
 
 void BoostController::show_flames(bool on) {
-    for (BoostParticleEffect* e :
-         currentCar->game_object().get_components_in_children<BoostParticleEffect>(true))
-        e->particles->set_active(on);
+    // Called every frame while boost is off: the car's flame effects are looked for again only
+    // when it is another car or objects or components came, went or moved since the last look.
+    CarController& car = *currentCar;
+    const uint64_t version = engine().structure_version();
+    if (&car != flames_car_.get() || version != flames_version_) {
+        flames_.clear();
+        for (BoostParticleEffect* e :
+             car.game_object().get_components_in_children<BoostParticleEffect>(true))
+            flames_.emplace_back(e);
+        flames_car_ = &car;
+        flames_version_ = version;
+    }
+    for (const Ref<BoostParticleEffect>& e : flames_)
+        if (BoostParticleEffect* p = e.get()) p->particles->set_active(on);
 }
 
 void BoostController::turnboostEffectOnOff(bool onOff) {

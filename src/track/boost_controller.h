@@ -76,6 +76,11 @@ private:
 
     HookHandle button_hooks_;
     bool x_held_ = false; ///< the X key as the last physics step saw it
+    // The flame effects below `flames_car_` as found at the engine's structure version
+    // `flames_version_`.
+    std::vector<Ref<class BoostParticleEffect>> flames_;
+    Ref<CarController> flames_car_;
+    uint64_t flames_version_ = 0;
 };
 
 /// Marks a car's flame effect: `particles` is shown while the car boosts.

@@ -155,6 +155,11 @@ public:
     /// active in the hierarchy, stops it when it no longer is.
     void activate_tree(GameObject& root);
     size_t object_count() const;
+    /// Bumped whenever a component joins, objects are destroyed or an object changes its parent:
+    /// the components found by walking a tree (inactive ones too) are still what a walk would
+    /// find while this stays the same.
+    uint64_t structure_version() const { return structure_; }
+    void note_structure_change() { ++structure_; }
 
 private:
     struct PendingLoad {
@@ -222,6 +227,7 @@ private:
     /// Bumped whenever an object becomes active or inactive in the hierarchy, or components are
     /// destroyed: the rosters' `live` lists are then worked out again.
     uint64_t activity_ = 1;
+    uint64_t structure_ = 1; ///< see structure_version()
     bool destruction_pending_ = false;
     bool quit_requested_ = false;
     bool background_loads_wait_ = false;

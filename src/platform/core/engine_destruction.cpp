@@ -134,6 +134,7 @@ void Engine::destroy_now(std::vector<std::unique_ptr<GameObject>>& roots) {
         list->holes = 0;
     }
     ++activity_; // the rosters' indices moved
+    ++structure_;
     for (GameObject* o : all)
         o->active_in_hierarchy_ = false;
     roots.clear();

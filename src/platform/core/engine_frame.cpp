@@ -146,6 +146,7 @@ void Engine::start_pass() {
 }
 
 void Engine::register_component(Component& c) {
+    ++structure_;
     const TypeInfo& t = c.type();
     if (t.has_update) updaters_.all.push_back(&c);
     if (t.has_fixed_update) fixed_updaters_.all.push_back(&c);

@@ -180,6 +180,7 @@ void GameObject::set_parent(GameObject* new_parent, bool keep_world) {
             break;
         }
     assert(self && "object not found under its parent");
+    engine_->note_structure_change();
     parent_ = new_parent;
     Scene* scene = new_parent ? new_parent->scene_ : scene_;
     (new_parent ? new_parent->children_ : scene->roots_).push_back(std::move(self));
