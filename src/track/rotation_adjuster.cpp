@@ -20,14 +20,16 @@ void RotationAdjuster::fixed_update() {
     const CarController* car = game_object().get_component<CarController>();
     if (!world || !car) return; // nothing to probe with, or no wheels to ask
 
+    // A wheel on the ground leaves the car alone whatever the probe finds: asked first, as it
+    // costs nothing.
+    for (bool grounded : car->wheelGrounded)
+        if (grounded) return;
     Transform& t = transform();
     // The probe follows the car's own down axis: a car rolled far over probes sideways.
     const Rigidbody* own = game_object().get_component<Rigidbody>();
     if (world->raycast(t.position(), -t.up(), raycastRange, LayerMask(layerMask),
                        QueryTriggers::ignore, own))
         return;
-    for (bool grounded : car->wheelGrounded)
-        if (grounded) return;
 
     const float weight = float(engine().clock().delta) * lerpSpeed;
     const Vec3 e = t.euler_angles();
