@@ -48,13 +48,31 @@ void Transform::set_pose(const Vec3& world_position, const Quat& world_rotation)
     set_rotation(world_rotation);
 }
 
+// translate and rotate read the world pose and write it back: the parent's pose, which both
+// halves need, is worked out once.
+
 void Transform::translate(const Vec3& delta, bool local) {
-    set_position(position() + (local ? rotation() * delta : delta));
+    const Transform* p = parent();
+    if (!p) {
+        local_position += local ? local_rotation * delta : delta;
+        return;
+    }
+    const Mat4 m = p->world_matrix();
+    const Vec3 world = Vec3(m * Vec4(local_position, 1.0f)) +
+                       (local ? glm::normalize(p->rotation() * local_rotation) * delta : delta);
+    local_position = Vec3(glm::inverse(m) * Vec4(world, 1.0f));
 }
 
 void Transform::rotate(const Vec3& degrees, bool local) {
     const Quat q = math::euler(degrees);
-    set_rotation(local ? rotation() * q : q * rotation());
+    const Transform* p = parent();
+    if (!p) {
+        local_rotation = glm::normalize(local ? local_rotation * q : q * local_rotation);
+        return;
+    }
+    const Quat pr = p->rotation();
+    const Quat world = glm::normalize(pr * local_rotation);
+    local_rotation = glm::normalize(glm::inverse(pr) * (local ? world * q : q * world));
 }
 
 void Transform::look_at(const Vec3& target, const Vec3& world_up) {

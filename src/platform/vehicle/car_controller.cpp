@@ -263,7 +263,12 @@ void CarController::after_step(double) {
     speed = glm::length(rb->velocity()) * 3.6f;
     for (int i = 0; i < wheel_count; ++i)
         wheelGrounded[i] = vehicle_->getWheelInfo(i).m_raycastInfo.m_isInContact;
-    // The wheels shown: hung on their springs, steered and turning.
+    // The wheels shown: hung on their springs, steered and turning. Wheels under another object
+    // than the car (a group of the car's) get their world pose through the inverse of their
+    // parent's, as Transform::set_pose does, worked out once for the wheels that share it.
+    const Transform* shared = nullptr;
+    Mat4 to_shared(1.0f);
+    Quat from_shared(1, 0, 0, 0);
     for (int i = 0; i < wheel_count && i < int(wheels.size()); ++i) {
         Transform* t = wheels[i].get();
         if (!t) continue;
@@ -277,7 +282,18 @@ void CarController::after_step(double) {
             t->local_rotation = turn;
         } else {
             const Quat r = rb->rotation();
-            t->set_pose(rb->position() + r * at, r * turn);
+            const Transform* p = t->parent();
+            if (!p) {
+                t->set_pose(rb->position() + r * at, r * turn);
+                continue;
+            }
+            if (p != shared) {
+                shared = p;
+                to_shared = glm::inverse(p->world_matrix());
+                from_shared = glm::inverse(p->rotation());
+            }
+            t->local_position = Vec3(to_shared * Vec4(rb->position() + r * at, 1.0f));
+            t->local_rotation = glm::normalize(from_shared * (r * turn));
         }
     }
 }
