@@ -177,8 +177,8 @@ void Collider::add_standalone() {
     impl.add_static(*this);
 }
 
-void Collider::sync_pose() {
-    if (!standalone_ || !watch_.moved(game_object())) return;
+void Collider::sync_pose(PoseRound& round) {
+    if (!standalone_ || !watch_.moved(game_object(), round)) return;
     Vec3 sp;
     Quat sr;
     shape_pose(sp, sr);

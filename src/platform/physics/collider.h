@@ -77,8 +77,9 @@ private:
     /// Builds the shape if it has none; false (logged once) when the data is unusable.
     bool ensure_shape();
     void add_standalone();
-    /// Copies a move of its object into Bullet (standalone colliders).
-    void sync_pose();
+    /// Copies a move of its object into Bullet (standalone colliders); one look of the step's
+    /// round over the static colliders.
+    void sync_pose(PoseRound& round);
     /// Pose of the shape in the world: the object's pose moved by `center`.
     void shape_pose(Vec3& position, Quat& rotation) const;
     /// Re-applies a changed trigger flag.

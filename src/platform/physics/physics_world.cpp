@@ -252,8 +252,9 @@ void PhysicsWorld::physics_step(double dt) {
     // 2. Moves made by scripts.
     for (Rigidbody* b : w.bodies)
         b->sync_from_transform();
+    w.pose_round.next();
     for (Collider* c : w.statics)
-        c->sync_pose();
+        c->sync_pose(w.pose_round);
 
     // 3. Listeners before the step.
     for (size_t i = 0, n = w.listeners.size(); i < n; ++i)
@@ -308,7 +309,8 @@ Collider* live(uint64_t k) {
 } // namespace
 
 void PhysicsWorld::Impl::update_triggers() {
-    std::set<Pair> now;
+    std::vector<Pair>& now = overlaps;
+    now.clear();
     const int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -330,7 +332,7 @@ void PhysicsWorld::Impl::update_triggers() {
                 if (p.first != vk) continue;
                 auto* oc = dynamic_cast<Collider*>(Object::resolve(unkey(p.second)));
                 if (oc && oc->attached_body() && oc->attached_body()->bullet_body() == other)
-                    now.insert(p);
+                    now.push_back(p);
             }
             continue;
         }
@@ -340,7 +342,7 @@ void PhysicsWorld::Impl::update_triggers() {
             const btManifoldPoint& p = m->getContactPoint(j);
             if (!(p.getDistance() < 0)) continue;
             Collider* oc = collider_of(other, va ? p.m_index1 : p.m_index0);
-            if (oc) now.emplace(key(vc->handle()), key(oc->handle()));
+            if (oc) now.emplace_back(key(vc->handle()), key(oc->handle()));
         }
         // Bullet keeps contact points from step to step and only drops one that drifts apart
         // sideways: a body that slides out through the far end of a volume would keep a point
@@ -348,13 +350,15 @@ void PhysicsWorld::Impl::update_triggers() {
         m->clearManifold();
     }
 
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
     std::vector<Pair> exits, entries;
     std::set_difference(inside.begin(), inside.end(), now.begin(), now.end(),
                         std::back_inserter(exits));
     std::set_difference(now.begin(), now.end(), inside.begin(), inside.end(),
                         std::back_inserter(entries));
     // Handlers that switch a collider off remove its pairs (forget) while these run.
-    inside = std::move(now);
+    inside.swap(now);
 
     auto deliver = [](Collider& volume, Collider& other, bool enter) {
         Rigidbody* body = other.attached_body();
@@ -368,7 +372,8 @@ void PhysicsWorld::Impl::update_triggers() {
         if (v && o) deliver(*v, *o, false);
     }
     for (const Pair& p : entries) {
-        if (!inside.count(p)) continue; // ended by an earlier handler
+        if (!std::binary_search(inside.begin(), inside.end(), p))
+            continue; // ended by an earlier handler
         Collider* v = live(p.first);
         Collider* o = live(p.second);
         if (v && o) deliver(*v, *o, true);

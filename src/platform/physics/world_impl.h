@@ -3,9 +3,9 @@
 // step listeners and trigger overlaps. Only the physics components include this.
 
 #include "platform/physics/physics_world.h"
+#include "platform/physics/pose_watch.h"
 
 #include <btBulletDynamicsCommon.h>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -91,8 +91,10 @@ struct PhysicsWorld::Impl {
     bool listeners_removed = false;
 
     using Pair = std::pair<uint64_t, uint64_t>; ///< (volume collider, other collider) handles
-    std::set<Pair> inside;                      ///< overlaps after the last step
+    std::vector<Pair> inside;                   ///< overlaps after the last step, sorted, unique
+    std::vector<Pair> overlaps;                 ///< this step's, while they are gathered
     double step = 0.02;                         ///< the last step's length
+    PoseRound pose_round;                       ///< the static colliders' looks, one a step
 
     void add_body(Rigidbody& b);
     void remove_body(Rigidbody& b);
