@@ -258,3 +258,44 @@ TEST_F(Boost, WithoutACarTheBoostOnlyDrainsAndAMissingTrailStopsOnlyTheButton) {
     button("NoS").Release();
     EXPECT_FALSE(boost->boostEffectOnOff);
 }
+
+TEST_F(Boost, FlamesGivenToTheCarLaterBurnWithTheOthersAndOnesTakenOffItNoLonger) {
+    auto flame = [&](const std::string& name, GameObject* parent) {
+        GameObject& f = engine.create_object(name, parent);
+        GameObject& particles = engine.create_object(name + "Particles", &f);
+        particles.set_active(false);
+        f.add_component<track::BoostParticleEffect>().particles = &particles;
+        return &particles;
+    };
+    GameObject* spare = flame("Spare", nullptr); // not the car's yet
+    auto boost_once = [&] {
+        button("NoS").Press();
+        step(1);
+        button("NoS").Release();
+        step(1); // boost off, as every frame after it
+    };
+    boost_once(); // the car's flames as they were are known
+
+    GameObject* added = flame("Added", &car());
+    button("NoS").Press();
+    EXPECT_TRUE(fire->active_self());
+    EXPECT_TRUE(added->active_self()) << "a flame added to the car";
+    EXPECT_FALSE(spare->active_self());
+    button("NoS").Release();
+    EXPECT_FALSE(added->active_self());
+    step(1);
+
+    spare->parent()->set_parent(&car());
+    fire->parent()->set_parent(nullptr);
+    button("NoS").Press();
+    EXPECT_TRUE(spare->active_self()) << "a flame moved onto the car";
+    EXPECT_FALSE(fire->active_self()) << "a flame moved off it";
+    button("NoS").Release();
+    EXPECT_FALSE(spare->active_self());
+    step(1);
+
+    engine.destroy(*added->parent());
+    step(1);
+    button("NoS").Press();
+    EXPECT_TRUE(spare->active_self()) << "a destroyed flame leaves the others burning";
+}

@@ -110,3 +110,50 @@ TEST_F(QueryTest, TheDebugDrawingShowsEveryColliderInTheWorld) {
     EXPECT_TRUE(near_x(1.5f));
     EXPECT_FALSE(near_x(3.5f)) << "the switched-off box at x = 4 is not drawn";
 }
+
+TEST_F(QueryTest, StaticCollidersUnderOneParentFollowEachMoveOfItAndOfThemselves) {
+    // Three boxes of a group and one that joins it later; the group and one box move between
+    // steps, and still steps in between. Rays from high above find each box's top at its place (to
+    // within the centimetre that a ray test on a box is good for; every move is metres).
+    GameObject& group = object("Group");
+    std::vector<GameObject*> boxes;
+    for (int i = 0; i < 3; ++i) {
+        GameObject& b = object("Box" + std::to_string(i), &group);
+        b.transform().local_position = Vec3(-20.0f + 3.0f * float(i), 0, 20);
+        b.add_component<BoxCollider>().size = Vec3(1);
+        boxes.push_back(&b);
+    }
+    auto top = [&](const GameObject& b) {
+        const Vec3 at = b.transform().position();
+        auto hit = world.raycast(Vec3(at.x, 100, at.z), Vec3(0, -1, 0), 200, all_layers);
+        return hit && hit->collider->game_object().name() == b.name() ? hit->point.y : -1e9f;
+    };
+    auto expect_in_place = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const GameObject* b : boxes)
+            EXPECT_NEAR(top(*b), b->transform().position().y + 0.5f, 0.02f) << b->name();
+    };
+    steps(3);
+    expect_in_place("at the start");
+    group.transform().local_position.y = 10;
+    steps(1);
+    expect_in_place("the group raised");
+    steps(2);
+    group.transform().local_position.y = 4;
+    steps(1);
+    expect_in_place("the group lowered after still steps");
+    boxes[1]->transform().local_position.y = 2;
+    steps(1);
+    expect_in_place("one box raised in the group");
+    GameObject& late = object("Late", &group);
+    late.transform().local_position = Vec3(-11, 0, 20);
+    late.add_component<BoxCollider>().size = Vec3(1);
+    boxes.push_back(&late);
+    group.transform().local_rotation = math::euler(0, 0, 0.5f);
+    steps(1);
+    expect_in_place("a box joined and the group turned");
+    steps(1);
+    group.transform().local_position.y = -3;
+    steps(2);
+    expect_in_place("the group lowered again");
+}
