@@ -127,7 +127,7 @@ BENCHMARK(BM_TestTrackFrame)->Unit(benchmark::kMillisecond);
 
 void BM_ShowcaseDriveFrame(benchmark::State& state) {
     Bench b;
-    if (!b.open(state, std::string(SKYWAY_RENDER_SCENES) + "/showcase.json")) return;
+    if (!b.open(state, std::string(SKYWAY_RENDER_SCENES "/showcase.json"))) return;
     input().set_key(Key::W, true);
     for (int i = 0; i < 30; ++i)
         b.game->frame();
@@ -137,8 +137,8 @@ void BM_ShowcaseDriveFrame(benchmark::State& state) {
     for (auto _ : state) {
         if (++n == 600) { // the end of the deck comes near: back to the start
             state.PauseTiming();
-            if (auto s = b.game->load_scene_by_name_or_file(std::string(SKYWAY_RENDER_SCENES) +
-                                                            "/showcase.json");
+            if (auto s = b.game->load_scene_by_name_or_file(
+                    std::string(SKYWAY_RENDER_SCENES "/showcase.json"));
                 s.ok())
                 b.game->engine().apply_scene_change();
             n = 0;
