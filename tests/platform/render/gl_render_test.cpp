@@ -406,6 +406,73 @@ TEST_F(GlRenderTest, MergedStaticPiecesDrawTheSamePixelsAndShadowsAsEachOnItsOwn
     EXPECT_GT(after.r, before.r + 60) << "the red car is drawn where it moved to";
 }
 
+// A renderer that swaps its frames onto the window leaves nothing readable behind the swap: a
+// screenshot draws the last frame once more (its merged pieces, shadow map, particles and UI)
+// and shows exactly what a renderer that never swaps reads back, whatever the back buffer held.
+TEST_F(GlRenderTest, AScreenshotAfterTheSwapShowsTheLastFrameAsItWasDrawn) {
+    camera({0, 6, -12}, {0, 0, 20});
+    sun({0.5f, -1, 0.3f});
+    mesh("Ground", "quad", {200, 1, 200}, {0, -6, 0}, "Grass");
+    for (int i = 0; i < 4; ++i)
+        mesh("Road", "road", {8, 1, 12}, {0, 0, 12.0f * static_cast<float>(i)}, "Road");
+    mesh("Car", "car_body", {1.8f, 1.3f, 4}, {0, 0.1f, 4}, "CarPaint");
+    ParticleSystem& ps = object("Fire").add_component<ParticleSystem>();
+    ps.Stop();
+    ps.startSpeed = 0;
+    ps.startSize = 1.5f;
+    ps.startLifetime = 100;
+    ps.startColor = ps.endColor = {1, 0.5f, 0, 1};
+    ps.Emit(3);
+    auto label = [](UiDrawList& ui) {
+        ui.rect({10, 10, 140, 40}, {0, 0, 0, 1});
+        ui.text({10, 10, 140, 40}, "SPEED 88", 28, {1, 1, 1, 1}, 0.5f, true);
+    };
+    renderer->set_ui_source(label);
+
+    GlRenderer::Settings s;
+    s.present = true;
+    auto made = GlRenderer::create(*window, s);
+    ASSERT_TRUE(made.ok()) << made.error().message;
+    GlRenderer& swapping = *made.value();
+    swapping.set_ui_source(label);
+    engine.remove_system(renderer.get());
+    engine.add_system(&swapping);
+    for (int i = 0; i < static_cast<int>(StaticBatches::settle_frames) + 3; ++i)
+        step();
+    engine.remove_system(&swapping);
+    engine.add_system(renderer.get());
+    ASSERT_GT(swapping.static_batches().batched_count(), 3u);
+    const uint64_t frames = swapping.stats().frames;
+    const int draws = swapping.mesh_draws();
+
+    // The same moment drawn by the renderer that keeps its frames; then a magenta screen over
+    // everything in the back buffer.
+    renderer->render();
+    auto kept = renderer->read_pixels();
+    ASSERT_TRUE(kept.ok()) << kept.error().message;
+    renderer->set_ui_source([](UiDrawList& ui) { ui.rect({0, 0, 320, 180}, {1, 0, 1, 1}); });
+    renderer->render();
+
+    for (int shot = 0; shot < 2; ++shot) {
+        auto read = swapping.read_pixels();
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        ASSERT_EQ(read.value().rgba.size(), kept.value().rgba.size());
+        int off = 0, magenta = 0;
+        for (size_t i = 0; i < read.value().rgba.size(); i += 4) {
+            const uint8_t* a = &read.value().rgba[i];
+            const uint8_t* b = &kept.value().rgba[i];
+            off += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 0;
+            magenta += a[0] > 240 && a[1] < 15 && a[2] > 240;
+        }
+        EXPECT_EQ(off, 0) << "pixels of screenshot " << shot << " unlike the frame";
+        EXPECT_EQ(magenta, 0);
+    }
+    EXPECT_EQ(swapping.stats().frames, frames) << "a screenshot is not a frame";
+    EXPECT_EQ(swapping.mesh_draws(), draws);
+    engine.remove_system(renderer.get()); // the second renderer goes first: no frame left to it
+    engine.add_system(renderer.get());
+}
+
 TEST_F(GlRenderTest, ParticlesGlowAndScreenshotsAreReadablePngs) {
     Camera& cam = camera({0, 0, -5}, {0, 0, 0});
     GameObject& fire = object("Fire");

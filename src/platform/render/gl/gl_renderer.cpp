@@ -103,8 +103,9 @@ struct LitKey {
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
-    float longest_edge = 0;       ///< of its triangles, in the mesh's own units
-    std::weak_ptr<const Mesh> of; ///< the buffers go once this has expired
+    GLenum index_type = GL_UNSIGNED_INT; ///< 16 bits an index where the vertices allow it
+    float longest_edge = 0;              ///< of its triangles, in the mesh's own units
+    std::weak_ptr<const Mesh> of;        ///< the buffers go once this has expired
 
     void release() const {
         glDeleteVertexArrays(1, &vao);
@@ -175,8 +176,12 @@ struct GlRenderer::Impl {
     GLuint shadow_fbo = 0, shadow_tex = 0;
     int shadow_size = 0;
     bool shadow_soft = false;
-    GLuint fbo = 0, color_tex = 0, depth_rb = 0;
-    Vec2 fbo_size{0, 0};
+    // Frames are drawn straight into the window's back buffer. It holds the last frame until
+    // the swap: without one (an offscreen window) a screenshot reads it as it is, after one the
+    // last frame is drawn into it again first (see read_pixels).
+    bool back_holds_frame = false;
+    bool redrawing = false; // the last frame is being drawn again for a screenshot
+    uint64_t pass = 0;      // counts the passes drawn, redraws included: batches' marks
     GLuint particle_vao = 0, particle_vbo = 0;
     std::vector<ParticleInstance> particle_data;
     GLuint fx_vao = 0, fx_vbo = 0, ui_vao = 0, ui_vbo = 0,
@@ -303,9 +308,19 @@ struct GlRenderer::Impl {
                      m->vertices.data(), GL_STATIC_DRAW);
         glGenBuffers(1, &g.ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(m->indices.size() * sizeof(uint32_t)),
-                     m->indices.data(), GL_STATIC_DRAW);
+        // The GL driver keeps a copy of every buffer in memory: a mesh of fewer than 65,536
+        // vertices (every piece; a batch of few) has its indices in 16 bits.
+        if (m->vertices.size() <= 0xffff) {
+            const std::vector<uint16_t> narrow(m->indices.begin(), m->indices.end());
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(narrow.size() * sizeof(uint16_t)), narrow.data(),
+                         GL_STATIC_DRAW);
+            g.index_type = GL_UNSIGNED_SHORT;
+        } else {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(m->indices.size() * sizeof(uint32_t)),
+                         m->indices.data(), GL_STATIC_DRAW);
+        }
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<void*>(offsetof(Vertex, position)));
@@ -419,27 +434,6 @@ struct GlRenderer::Impl {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, limit);
             t.applied_limit = limit;
         }
-    }
-
-    void ensure_target(Vec2 size) {
-        if (fbo && size == fbo_size) return;
-        if (!fbo) {
-            glGenFramebuffers(1, &fbo);
-            glGenTextures(1, &color_tex);
-            glGenRenderbuffers(1, &depth_rb);
-        }
-        const auto w = static_cast<GLsizei>(size.x), h = static_cast<GLsizei>(size.y);
-        glActiveTexture(GL_TEXTURE7);
-        glBindTexture(GL_TEXTURE_2D, color_tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth_rb);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_tex, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_rb);
-        fbo_size = size;
     }
 
     void ensure_shadow(int size, bool soft) {
@@ -632,7 +626,7 @@ struct GlRenderer::Impl {
         if (key.textured) bind_texture(0, *main_tex);
         if (key.detail) bind_texture(1, m.detail);
         glBindVertexArray(g.vao);
-        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, g.count, g.index_type, nullptr);
         ++next_mesh_draws;
     }
 
@@ -993,7 +987,14 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(Window& window, Settings 
     im.ui_vao = Impl::dynamic_vao(im.ui_vbo, 2, sizeof(UiVertex), offsetof(UiVertex, uv),
                                   offsetof(UiVertex, color));
     im.particle_vao = Impl::instance_vao(im.particle_vbo);
-    im.ensure_target(window.drawable_size());
+    // The frames are drawn into the window's own buffers: it must have a depth buffer.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint depth_bits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                          GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth_bits);
+    if (depth_bits < 16)
+        return Error{"the window's OpenGL context has no depth buffer (" +
+                     std::to_string(depth_bits) + " bits)"};
     if (GLenum e = glGetError(); e != GL_NO_ERROR)
         return Error{"OpenGL set-up failed (error " + std::to_string(e) + ")"};
     return r;
@@ -1065,7 +1066,7 @@ GlobalTexture GlRenderer::render_shadow_map(const FrameView& v) {
         glUniformMatrix4fv(depth.u("u_mvp"), 1, GL_FALSE, glm::value_ptr(mvp));
         const GpuMesh& g = im.mesh(it.mesh);
         glBindVertexArray(g.vao);
-        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, g.count, g.index_type, nullptr);
         ++im.next_mesh_draws;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -1078,8 +1079,8 @@ void GlRenderer::draw(const FrameView& v, const UiDrawList& ui) {
     Impl& im = *impl_;
     im.drop_lapsed_meshes();
     im.bound[0] = im.bound[1] = 0;
-    im.ensure_target(v.screen);
-    glBindFramebuffer(GL_FRAMEBUFFER, im.fbo);
+    im.pass += 1;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, static_cast<GLsizei>(v.screen.x), static_cast<GLsizei>(v.screen.y));
     const RenderSettings& rs = render_settings();
     glClearColor(rs.fog_color.r, rs.fog_color.g, rs.fog_color.b, 1);
@@ -1119,13 +1120,14 @@ void GlRenderer::draw(const FrameView& v, const UiDrawList& ui) {
         // is binned here. Each flush makes the pass after it load the colour and depth it left
         // back from memory, so there is one, and none for a handful of meshes.
         const size_t flush_after = v.opaque.size() >= 16 ? v.opaque.size() / 4 : 0;
-        const uint64_t frame = im.prepare_statics(v, stats().frames + 1);
+        // Drawn again, the last frame keeps the batches it was drawn with.
+        im.prepare_statics(v, im.redrawing ? stats().frames : stats().frames + 1);
         for (size_t i = 0; i < v.opaque.size(); ++i) {
             // A batched mesh is drawn with its whole batch, where the batch's nearest member
             // comes in the order.
             if (StaticBatches::Batch* b = im.statics.batch_of(v.opaque[i])) {
-                if (b->drawn_frame != frame) {
-                    b->drawn_frame = frame;
+                if (b->drawn_frame != im.pass) {
+                    b->drawn_frame = im.pass;
                     im.draw_item(b->item);
                 }
             } else {
@@ -1152,28 +1154,37 @@ void GlRenderer::draw(const FrameView& v, const UiDrawList& ui) {
     im.draw_ui(ui, v.screen);
     glBindVertexArray(0);
 
-    if (im.settings.present) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, im.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        const auto w = static_cast<GLint>(v.screen.x), h = static_cast<GLint>(v.screen.y);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        im.window->swap();
+    if (im.redrawing) {
+        im.next_mesh_draws = 0; // the figures stay those of the frame itself
+        return;
     }
+    if (im.settings.present) im.window->swap();
+    im.back_holds_frame = !im.settings.present;
     im.mesh_draws = im.next_mesh_draws;
     im.next_mesh_draws = 0;
     // Not after the first frame: it is on the screen only once this returns.
     if (stats().frames > 0) im.warm_up();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 Result<Image> GlRenderer::read_pixels() {
     Impl& im = *impl_;
-    if (!im.fbo || stats().frames == 0) return Error{"nothing has been rendered yet"};
+    if (stats().frames == 0) return Error{"nothing has been rendered yet"};
+    const FrameView& v = last_view();
+    if (!im.back_holds_frame) {
+        // The swap handed the frame to the window and left the back buffer undefined: the last
+        // frame is drawn into it once more, as it was (its view, its shadow map, its UI), and
+        // not shown. Nothing has moved since: no frame has run.
+        im.redrawing = true;
+        draw(v, last_ui());
+        im.redrawing = false;
+        im.back_holds_frame = true;
+    }
     Image out;
-    out.width = static_cast<int>(im.fbo_size.x);
-    out.height = static_cast<int>(im.fbo_size.y);
+    out.width = static_cast<int>(v.screen.x);
+    out.height = static_cast<int>(v.screen.y);
     std::vector<uint8_t> raw(static_cast<size_t>(out.width) * out.height * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, im.fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, out.width, out.height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -1,7 +1,8 @@
 #pragma once
-// The OpenGL 3.3 renderer. It draws each frame into an offscreen target of the window's size,
-// then copies it to the window; screenshots read that target, so they work the same with a real
-// window, under Xvfb and under SDL_VIDEODRIVER=offscreen.
+// The OpenGL 3.3 renderer. It draws each frame straight into the window's back buffer (a real
+// window, Xvfb or SDL_VIDEODRIVER=offscreen alike) and swaps it onto the screen. A screenshot
+// reads the back buffer: as it is when nothing was swapped, else with the last frame drawn into
+// it once more, so it shows that frame either way.
 
 #include "platform/render/gl/font.h"
 #include "platform/render/gl/window.h"
@@ -20,7 +21,7 @@ public:
     struct Settings {
         std::filesystem::path content_dir = "content"; ///< PNG textures are read from here
         std::filesystem::path font_dir;                ///< DejaVu; empty: the system's
-        bool present = true;                           ///< copy each frame to the window and swap
+        bool present = true;                           ///< swap each frame onto the window
         /// Linked shader programs are kept here between runs (see program_cache.h); empty keeps
         /// none and compiles every run.
         std::filesystem::path program_cache_dir;
