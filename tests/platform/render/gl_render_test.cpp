@@ -372,6 +372,49 @@ TEST_F(GlRenderTest, LevelsLoadedOneAfterAnotherKeepBuffersForTheLiveLevelsMeshe
     EXPECT_GT(beside.back().r, beside.back().b + 40) << "level 10's box reaches there";
 }
 
+TEST_F(GlRenderTest, LevelsLoadedOneAfterAnotherKeepTheShadersAndTexturesOfTheLastTwoOnly) {
+    // A level of grass, and one of a shiny red box on the road: textures and lit variants of
+    // their own.
+    const std::string head = R"({"objects":[{"name":"Main Camera","tag":"MainCamera",
+        "position":[0,0,-8],"components":[{"type":"Camera"}]},
+        {"name":"Sun","rotation":[50,20,0],"components":[{"type":"Light"}]},)";
+    const std::string grass = head + R"({"name":"Ground","position":[0,-2,0],"components":[
+        {"type":"MeshRenderer","fields":{"mesh":"quad","size":[40,1,40],"material":"Grass"}}]}]})";
+    const std::string road = head + R"({"name":"Road","position":[0,-3,0],"components":[
+        {"type":"MeshRenderer","fields":{"mesh":"road","size":[8,0.5,40],"material":"Road"}}]},
+        {"name":"Box","components":[{"type":"MeshRenderer","fields":{"mesh":"box",
+        "size":[2,1,1],"material":"CarPaint"}}]}]})";
+    struct Held {
+        size_t programs, textures;
+        bool operator==(const Held&) const = default;
+    };
+    auto held = [&] { return Held{renderer->lit_program_count(), renderer->texture_count()}; };
+    const Vec2 ground = where(*(load_json(grass), Camera::main()), {0, -2, 4});
+    const Rgb green = at(frame(), ground);
+    const Held grass_alone = held();
+    load_json(road);
+    frame();
+    const Held both = held();
+    EXPECT_GT(both.programs, grass_alone.programs);
+    EXPECT_GT(both.textures, grass_alone.textures);
+    // The road level goes: what only the grass level drew with goes with it, and comes back
+    // when the grass is drawn again. A level that went without drawing a frame takes nothing.
+    load_json(grass);
+    const Held road_alone = held();
+    EXPECT_LT(road_alone.textures, both.textures);
+    load_json(grass);
+    EXPECT_EQ(held(), road_alone) << "a level that drew nothing went: all kept";
+    const Rgb again = at(frame(), ground);
+    EXPECT_EQ(held(), both);
+    EXPECT_EQ(again.g, green.g);
+    // The grass level goes after a frame of its own: the road's are deleted.
+    load_json(grass);
+    const Rgb last = at(frame(), ground);
+    EXPECT_EQ(held(), grass_alone) << "the road level's shaders and textures were deleted";
+    EXPECT_EQ(last.g, green.g);
+    EXPECT_GT(last.g, last.b + 30);
+}
+
 TEST_F(GlRenderTest, MergedStaticPiecesDrawTheSamePixelsAndShadowsAsEachOnItsOwn) {
     Camera& cam = camera({0, 6, -12}, {0, 0, 20});
     sun({0.5f, -1, 0.3f});

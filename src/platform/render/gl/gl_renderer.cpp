@@ -118,6 +118,7 @@ struct GpuTexture {
     GLuint id = 0;
     int levels = 1;
     int applied_limit = -1;
+    uint64_t frame = 0; ///< the frame it was last bound in
 };
 
 struct FxVertex {
@@ -161,6 +162,7 @@ struct GlRenderer::Impl {
     GLuint sky_gradient = 0;
     std::array<float, 13> sky_gradient_of{}; // the colours it was filled from
     uint64_t frame_no = 0;
+    uint64_t unload_frame = 0;       // frame_no when the last scene went
     const FrameView* view = nullptr; // the frame being drawn, while it is drawn
     LitKey frame_key;                // this frame's lights, sun, shadow and fog
     Program* current_lit = nullptr;
@@ -351,6 +353,28 @@ struct GlRenderer::Impl {
         return frame;
     }
 
+    // A scene goes: the lit variants and textures the scenes drawn since the last one went never
+    // used are deleted (the GL driver keeps about a megabyte for each program), so that levels
+    // played one after another keep those of the last two at most. A scene that drew nothing
+    // leaves them all.
+    void drop_unused_since_last_unload() {
+        if (frame_no == unload_frame) return;
+        glUseProgram(0);
+        current_lit = nullptr;
+        std::erase_if(lit_variants, [&](auto& e) {
+            if (e.second.frame > unload_frame) return false;
+            glDeleteProgram(e.second.id);
+            return true;
+        });
+        std::erase_if(textures, [&](auto& e) {
+            if (e.second.frame > unload_frame) return false;
+            glDeleteTextures(1, &e.second.id);
+            return true;
+        });
+        bound[0] = bound[1] = 0;
+        unload_frame = frame_no;
+    }
+
     // Frees the buffers of meshes that no one holds any more (a scene that was unloaded).
     void drop_lapsed_meshes() {
         std::erase_if(meshes, [](auto& e) {
@@ -425,6 +449,7 @@ struct GlRenderer::Impl {
     // Binds a texture to a unit, drawn from the quality settings' mip level.
     void bind_texture(int unit, const std::string& name) {
         GpuTexture& t = texture(name);
+        t.frame = frame_no;
         const int limit = std::min(quality_settings().texture_mip_limit(), t.levels - 1);
         if (bound[unit] == t.id && t.applied_limit == limit) return;
         glActiveTexture(GL_TEXTURE0 + unit);
@@ -1015,6 +1040,14 @@ size_t GlRenderer::mesh_buffer_count() const {
     return impl_->meshes.size();
 }
 
+size_t GlRenderer::lit_program_count() const {
+    return impl_->lit_variants.size();
+}
+
+size_t GlRenderer::texture_count() const {
+    return impl_->textures.size();
+}
+
 int GlRenderer::mesh_draws() const {
     return impl_->mesh_draws;
 }
@@ -1026,6 +1059,7 @@ const StaticBatches& GlRenderer::static_batches() const {
 void GlRenderer::scene_unloading(Scene& scene) {
     Renderer::scene_unloading(scene);
     impl_->statics.clear(); // the batches hold the scene's meshes
+    impl_->drop_unused_since_last_unload();
 }
 
 Vec2 GlRenderer::current_size() const {

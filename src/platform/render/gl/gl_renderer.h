@@ -49,6 +49,10 @@ public:
     std::string gl_renderer_name() const;
     /// Meshes with buffers on the GPU: those drawn that someone still holds.
     size_t mesh_buffer_count() const;
+    /// Lit shader variants linked, and textures on the GPU: those drawn with since the scene
+    /// before the last one went.
+    size_t lit_program_count() const;
+    size_t texture_count() const;
     /// Draws of meshes the last frame made, into the view and into the shadow map: a mesh each,
     /// or a batch of them (see static_batches.h).
     int mesh_draws() const;
