@@ -425,6 +425,20 @@ struct GlRenderer::Impl {
         return &textures.find(key)->first; // upload's own key, which lives as long as the map
     }
 
+    // Which of an image's channels differ: most of the game's textures are grey and opaque, the
+    // particle's and the circle's white with a shape in their alpha.
+    enum class Texels { rgba, grey, alpha };
+    static Texels texels_of(const Image& im) {
+        bool grey = true, alpha = true;
+        for (size_t i = 0; i + 3 < im.rgba.size() && (grey || alpha); i += 4) {
+            const uint8_t* p = &im.rgba[i];
+            const bool neutral = p[0] == p[1] && p[1] == p[2];
+            grey = grey && neutral && p[3] == 255;
+            alpha = alpha && neutral && p[0] == 255;
+        }
+        return grey ? Texels::grey : alpha ? Texels::alpha : Texels::rgba;
+    }
+
     GpuTexture& upload(const std::string& key, const Image& image) {
         const std::vector<Image> chain = mip_chain(image);
         GpuTexture t;
@@ -432,9 +446,30 @@ struct GlRenderer::Impl {
         // A spare unit, so that making a texture mid-frame unbinds nothing in use.
         glActiveTexture(GL_TEXTURE7);
         glBindTexture(GL_TEXTURE_2D, t.id);
-        for (size_t l = 0; l < chain.size(); ++l)
-            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), GL_RGBA8, chain[l].width,
-                         chain[l].height, 0, GL_RGBA, GL_UNSIGNED_BYTE, chain[l].rgba.data());
+        // The GL driver keeps every texture in memory: an image of one channel is kept in one
+        // byte a texel and read back through a swizzle as the four it stands for.
+        const Texels kind = texels_of(image);
+        if (kind == Texels::rgba) {
+            for (size_t l = 0; l < chain.size(); ++l)
+                glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), GL_RGBA8, chain[l].width,
+                             chain[l].height, 0, GL_RGBA, GL_UNSIGNED_BYTE, chain[l].rgba.data());
+        } else {
+            const size_t channel = kind == Texels::grey ? 0 : 3;
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            std::vector<uint8_t> one;
+            for (size_t l = 0; l < chain.size(); ++l) {
+                one.resize(chain[l].rgba.size() / 4);
+                for (size_t i = 0; i < one.size(); ++i)
+                    one[i] = chain[l].rgba[i * 4 + channel];
+                glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), GL_R8, chain[l].width,
+                             chain[l].height, 0, GL_RED, GL_UNSIGNED_BYTE, one.data());
+            }
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            const GLint grey[4] = {GL_RED, GL_RED, GL_RED, GL_ONE};
+            const GLint alpha[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA,
+                             kind == Texels::grey ? grey : alpha);
+        }
         t.levels = static_cast<int>(chain.size());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, t.levels - 1);
         // Bilinear within the nearest mip level: trilinear costs a software rasteriser half as much
