@@ -575,6 +575,27 @@ TEST_F(GlRenderTest, AGlowingBlackMaterialShowsItsEmissionTexturedOrNotLitOrNot)
     }
 }
 
+// The renderer lets the GL driver's shader compiler go once no program has been linked for a
+// while; a glow first drawn after that is linked all the same.
+TEST_F(GlRenderTest, AShaderFirstNeededLongAfterTheLastLinkIsLinkedAndDrawn) {
+    Camera& cam = camera({0, 0, -4}, {0, 0, 0});
+    sun({0.3f, -1, 0.5f}, false);
+    mesh("Ground", "quad", {60, 1, 60}, {0, -2, 0}, "Ground");
+    for (int i = 0; i < 150; ++i)
+        step();
+    const size_t before = renderer->lit_program_count();
+    MeshRenderer& board = mesh("Board", "box", {3, 3, 0.1f}, {0, 0, 0}, "Checker");
+    Material& m = board.own_material();
+    m.color = {0, 0, 0, 1};
+    m.emission = {0.6f, 0.3f, 0.1f, 1};
+    step();
+    const Rgb px = at(frame(), where(cam, {0.4f, 0.3f, -0.05f}));
+    EXPECT_GT(renderer->lit_program_count(), before);
+    EXPECT_NEAR(px.r, 153, 4);
+    EXPECT_NEAR(px.g, 77, 4);
+    EXPECT_NEAR(px.b, 26, 4);
+}
+
 // Fog is taken at the vertices for small triangles and at the pixels for long ones: both must
 // hide a sunlit face by exp(-(distance * density)^2) of the fog's colour.
 TEST_F(GlRenderTest, FogHidesASunlitFaceByItsDistanceWhateverTheLengthOfItsTriangles) {

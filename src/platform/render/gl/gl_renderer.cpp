@@ -162,7 +162,15 @@ struct GlRenderer::Impl {
     GLuint sky_gradient = 0;
     std::array<float, 13> sky_gradient_of{}; // the colours it was filled from
     uint64_t frame_no = 0;
-    uint64_t unload_frame = 0;       // frame_no when the last scene went
+    uint64_t unload_frame = 0; // frame_no when the last scene went
+    // The GL driver's shader compiler holds about 6 MB (its library of built-in functions) from
+    // its first compile on. Once a level's programs are linked it is let go; a later link starts
+    // it again.
+    bool compiler_held = false;
+    bool can_release_compiler = false;
+    uint64_t drawn_frames = 0; // frames drawn, as the front counts them
+    uint64_t last_link = 0;    // the drawn frame of the last link
+    static constexpr uint64_t compiler_idle_frames = 120;
     const FrameView* view = nullptr; // the frame being drawn, while it is drawn
     LitKey frame_key;                // this frame's lights, sun, shadow and fog
     Program* current_lit = nullptr;
@@ -241,6 +249,7 @@ struct GlRenderer::Impl {
             return nullptr;
         }
         Program& p = fixed_programs[i] = std::move(linked).value();
+        linked_now();
         if (sampler) {
             glUseProgram(p.id);
             glUniform1i(p.u(sampler), texture_unit);
@@ -582,11 +591,23 @@ struct GlRenderer::Impl {
         auto linked = link(*programs, gl::lit_vs, gl::lit_fs, "lit", key.prelude());
         if (!linked) return linked.error();
         Program& p = lit_variants.emplace(key.bits(), std::move(linked).value()).first->second;
+        linked_now();
         glUseProgram(p.id);
         glUniform1i(p.u("u_main_tex"), 0);
         glUniform1i(p.u("u_detail_tex"), 1);
         glUniform1i(p.u("u_shadow_map"), 2);
         return &p;
+    }
+
+    void linked_now() {
+        compiler_held = true;
+        last_link = drawn_frames;
+    }
+    // After a frame: the compiler goes once no program has been linked for a while.
+    void release_idle_compiler() {
+        if (!compiler_held || drawn_frames < last_link + compiler_idle_frames) return;
+        compiler_held = false;
+        if (can_release_compiler) glReleaseShaderCompiler();
     }
 
     // Makes the variant current, with this frame's shared uniforms.
@@ -1038,6 +1059,8 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(Window& window, Settings 
     // The glyph atlas takes longer to pack than the splash takes to show: a worker packs it.
     im.font_packing = font.valid() ? std::move(font) : pack_font(im.settings.font_dir);
     im.programs = std::make_unique<gl::ProgramCache>(im.settings.program_cache_dir);
+    im.can_release_compiler =
+        epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility");
     // The splash's first frame is the sky alone: its program now (a broken shader fails here),
     // the others when first drawn with or behind the first frames.
     if (!im.fixed(Fixed::sky)) return Error{"the sky's shaders do not compile or link"};
@@ -1233,6 +1256,8 @@ void GlRenderer::draw(const FrameView& v, const UiDrawList& ui) {
     im.next_mesh_draws = 0;
     // Not after the first frame: it is on the screen only once this returns.
     if (stats().frames > 0) im.warm_up();
+    im.drawn_frames = stats().frames + 1;
+    im.release_idle_compiler();
 }
 
 Result<Image> GlRenderer::read_pixels() {
