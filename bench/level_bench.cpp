@@ -22,7 +22,7 @@
 // drive (the largest over the iterations):
 //   anon_start   before the window opened (the process, its libraries, the benchmark's own)
 //   anon_window  with the window, its GL context and the renderer made (the GL driver's state,
-//                the window's buffers, our render target)
+//                the window's buffers, which the frames are drawn into)
 //   anon_scene   the level loaded and driven, not yet drawn
 //   anon_warm    after the first drawn frames: the meshes, textures and shader variants uploaded
 //   heap_mb      what malloc has handed out after the timed frames (the rest of the heap's
