@@ -77,7 +77,7 @@ int run_window(const Options& o, volatile std::sig_atomic_t& stop,
         // progress of a run given its own data folder (tests and bots keep to theirs).
         rs.program_cache_dir =
             o.data_dir ? *o.data_dir / "shader-cache" : gl::default_program_cache_dir();
-        // An offscreen window is shown nowhere: its frames stay in the renderer's target.
+        // An offscreen window is shown nowhere: its frames stay in its back buffer, unswapped.
         rs.present = w.value()->driver() != "offscreen";
         auto r = GlRenderer::create(*w.value(), rs, std::move(font));
         if (!r) {
