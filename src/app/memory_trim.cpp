@@ -24,14 +24,21 @@ int MemoryTrim::count() {
     return trims;
 }
 
+void MemoryTrim::trimmed(std::chrono::steady_clock::time_point now) {
+    last_ = now;
+    if (engine_) destroyed_at_trim_ = engine_->objects_destroyed();
+}
+
 void MemoryTrim::scene_loaded(Scene&) {
-    last_ = std::chrono::steady_clock::now();
+    trimmed(std::chrono::steady_clock::now());
 }
 
 void MemoryTrim::render() {
     const auto now = std::chrono::steady_clock::now();
-    if (now - last_ < period) return;
-    last_ = now;
+    const bool many_gone =
+        engine_ && engine_->objects_destroyed() - destroyed_at_trim_ >= many_destroyed;
+    if (now - last_ < period && !many_gone) return;
+    trimmed(now);
     trim();
 }
 

@@ -89,7 +89,7 @@ void attach_platform(Engine& engine, bool headless) {
     p.screen = std::make_unique<ScreenSize>();
     engine.add_system(p.screen.get());
     // Last: it trims after the frame is drawn.
-    p.trim = std::make_unique<MemoryTrim>();
+    p.trim = std::make_unique<MemoryTrim>(headless ? nullptr : &engine);
     engine.add_system(p.trim.get());
 }
 

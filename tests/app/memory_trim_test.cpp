@@ -2,6 +2,7 @@
 // a scene or the GL driver freed, which malloc would otherwise keep.
 
 #include "app/memory_trim.h"
+#include "platform/core/game_object.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +64,39 @@ TEST(MemoryTrim, WaitsAPeriodBetweenTrims) {
     t.scene_loaded(scene);
     t.render();
     EXPECT_EQ(MemoryTrim::count(), trims);
+}
+
+TEST(MemoryTrim, TrimsAfterAFrameThatDestroyedManyObjects) {
+    Engine engine;
+    MemoryTrim t(&engine);
+    Scene scene;
+    t.scene_loaded(scene);
+    const int trims = MemoryTrim::count();
+    // One tree a frame, destroyed whole: the trim waits for the frame that makes `many_destroyed`.
+    auto destroy_tree = [&](size_t objects, MemoryTrim& trim) {
+        GameObject& root = engine.create_object("Level");
+        for (size_t i = 1; i < objects; ++i)
+            engine.create_object("Piece", &root);
+        engine.destroy(root);
+        engine.frame(1.0 / 60);
+        trim.render();
+    };
+    destroy_tree(MemoryTrim::many_destroyed / 2, t);
+    EXPECT_EQ(MemoryTrim::count(), trims) << "half as many are not enough";
+    destroy_tree(MemoryTrim::many_destroyed / 2, t);
+    EXPECT_EQ(MemoryTrim::count(), trims + 1) << "the two frames' objects together are";
+    destroy_tree(MemoryTrim::many_destroyed / 2, t);
+    EXPECT_EQ(MemoryTrim::count(), trims + 1) << "counted again from the trim";
+    // What went with the last scene (the engine trims after a load itself) counts for nothing.
+    destroy_tree(MemoryTrim::many_destroyed / 4, t);
+    t.scene_loaded(scene);
+    destroy_tree(MemoryTrim::many_destroyed / 2, t);
+    EXPECT_EQ(MemoryTrim::count(), trims + 1);
+    // Headless runs give no engine: only the period trims.
+    MemoryTrim headless;
+    headless.scene_loaded(scene);
+    destroy_tree(MemoryTrim::many_destroyed * 2, headless);
+    EXPECT_EQ(MemoryTrim::count(), trims + 1);
 }
 
 } // namespace

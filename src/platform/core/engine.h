@@ -159,6 +159,8 @@ public:
     /// the components found by walking a tree (inactive ones too) are still what a walk would
     /// find while this stays the same.
     uint64_t structure_version() const { return structure_; }
+    /// Objects destroyed since the engine was made, those of unloaded scenes included.
+    uint64_t objects_destroyed() const { return destroyed_; }
     void note_structure_change() { ++structure_; }
 
 private:
@@ -228,6 +230,7 @@ private:
     /// destroyed: the rosters' `live` lists are then worked out again.
     uint64_t activity_ = 1;
     uint64_t structure_ = 1; ///< see structure_version()
+    uint64_t destroyed_ = 0; ///< see objects_destroyed()
     bool destruction_pending_ = false;
     bool quit_requested_ = false;
     bool background_loads_wait_ = false;

@@ -135,6 +135,7 @@ void Engine::destroy_now(std::vector<std::unique_ptr<GameObject>>& roots) {
     }
     ++activity_; // the rosters' indices moved
     ++structure_;
+    destroyed_ += all.size();
     for (GameObject* o : all)
         o->active_in_hierarchy_ = false;
     roots.clear();
