@@ -95,8 +95,11 @@ TEST_F(EveryLevel, TheAutopilotCompletesEachLevelFromAFreshInstall) {
         std::ofstream out(std::filesystem::path(SKYWAY_DOCS) / "levels.md");
         out << "# The levels as the autopilot plays them\n\n"
                "Each level from a fresh install, started from the previous one's completion "
-               "panel, driven headless by the autopilot (`skyway --headless --autopilot`) with "
-               "nothing but the on-screen buttons. Time is the level timer at the finish; falls "
+               "panel, driven headless by the autopilot with nothing but the on-screen buttons. "
+               "This run starts in \"Mode1\" through the driver; `skyway --headless "
+               "--autopilot` starts at the splash, so its own table (the same autopilot) can "
+               "differ from this one by a fraction of a second and a coin where a level's "
+               "first physics steps fall differently. Time is the level timer at the finish; falls "
                "are lives lost to fall volumes, respawns presses of the respawn button, both "
                "over every attempt. Written by tests/app/autopilot_levels_test.cpp with "
                "SKYWAY_WRITE_LEVELS_TABLE=1, played on "
