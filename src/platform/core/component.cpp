@@ -24,6 +24,7 @@ bool Component::active_and_enabled() const {
 void Component::set_enabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    if (on && object_) object_->engine().note_enabled();
     if (!object_ || !object_->active_in_hierarchy() || dying_) return;
     if (on && !enable_called_) {
         enable_called_ = true;

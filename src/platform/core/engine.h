@@ -162,6 +162,8 @@ public:
     /// Objects destroyed since the engine was made, those of unloaded scenes included.
     uint64_t objects_destroyed() const { return destroyed_; }
     void note_structure_change() { ++structure_; }
+    /// A component was enabled: a waiting one may be ready to start.
+    void note_enabled() { ++enables_; }
 
 private:
     struct PendingLoad {
@@ -231,6 +233,10 @@ private:
     uint64_t activity_ = 1;
     uint64_t structure_ = 1; ///< see structure_version()
     uint64_t destroyed_ = 0; ///< see objects_destroyed()
+    uint64_t enables_ = 0;   ///< components enabled so far (see note_enabled())
+    /// enables_ as the last start pass began: with that and nothing new joining or waking, the
+    /// waiting components are just as unready as the pass left them.
+    uint64_t enables_started_ = ~uint64_t(0);
     bool destruction_pending_ = false;
     bool quit_requested_ = false;
     bool background_loads_wait_ = false;

@@ -116,6 +116,11 @@ void Engine::start_pass() {
     // hole in its place, and the holes are closed up once they are many. Starts may wake objects
     // and add components, which start in this same pass.
     Roster& list = pending_start_;
+    // Nothing joined, woke or was enabled since the last pass: none of the waiting can start.
+    if (enables_ == enables_started_ && list.activity == activity_ &&
+        list.scanned == list.all.size())
+        return;
+    enables_started_ = enables_;
     refresh(list);
     for (size_t i = 0; i < list.live.size();) {
         const uint32_t at = list.live[i];

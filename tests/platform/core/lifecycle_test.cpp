@@ -278,6 +278,20 @@ TEST_F(LifecycleTest, ButtonClickCallsItsBindingsOnlyWhenInteractable) {
 
 namespace {
 // Switches another object on or off from its update.
+// Enables its target from start() or from fixed_update().
+class Enabler : public Component {
+    SKY_COMPONENT(Enabler)
+public:
+    void start() override {
+        if (target && in_start) target->set_enabled(true);
+    }
+    void fixed_update() override {
+        if (target && !in_start) target->set_enabled(true);
+    }
+    Component* target = nullptr;
+    bool in_start = true;
+};
+
 class Switcher : public Component {
     SKY_COMPONENT(Switcher)
 public:
@@ -289,6 +303,25 @@ public:
     bool turn_on = true;
 };
 } // namespace
+
+TEST_F(LifecycleTest, AComponentEnabledByAnotherStartsBeforeTheUpdateOfThatFrame) {
+    // Enabled by the start of one that joined after it, or in a physics step: either way after
+    // the frame's first start pass has gone by it, and after idle frames with nothing to start.
+    for (const bool in_start : {true, false}) {
+        const std::string name = in_start ? "ByStart" : "ByStep";
+        SCOPED_TRACE(name);
+        auto& r = add<Recorder>(name);
+        r.set_enabled(false);
+        step(3);
+        journal().clear();
+        auto& e = add<Enabler>("E" + name);
+        e.in_start = in_start;
+        e.target = &r;
+        step();
+        EXPECT_THAT(entries(name + "."), ElementsAre(name + ".on_enable", name + ".start",
+                                                     name + ".update", name + ".late_update"));
+    }
+}
 
 TEST_F(LifecycleTest, AnUpdateThatSwitchesAnObjectChangesWhoRunsInThatSamePass) {
     struct Case {
