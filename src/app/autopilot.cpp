@@ -96,8 +96,8 @@ track::CentreLine* line_of(GameObject& level) {
 }
 
 // The driving button of a role in the scene: the controls' own, or an object of that name.
-DrivingButton* find_button(Engine& e, const char* role) {
-    for (Component* c : e.find_components(type_of<DrivingControls>()))
+DrivingButton* find_button(Engine& e, const std::vector<Component*>& controls, const char* role) {
+    for (Component* c : controls)
         if (auto* b = static_cast<DrivingControls*>(c)->button(role)) return b;
     for (GameObject* o : e.find_all_named(role))
         if (auto* b = o->get_component<DrivingButton>()) return b;
@@ -254,10 +254,11 @@ void Autopilot::new_level(level::GameManager& gm) {
     stuck_since_ = -1;
     respawned_at_ = -1e9;
     Engine& e = engine();
+    const std::vector<Component*>& controls = found(type_of<DrivingControls>());
     for (int r = 0; r < role_count; ++r)
-        buttons_[r] = find_button(e, role_names[r]);
+        buttons_[r] = find_button(e, controls, role_names[r]);
     ships_.clear();
-    for (Component* c : e.find_components(type_of<spaceship::ShipController>()))
+    for (Component* c : found(type_of<spaceship::ShipController>()))
         ships_.emplace_back(static_cast<spaceship::ShipController*>(c));
     line_ = nullptr;
     world_.clear();
@@ -270,6 +271,23 @@ void Autopilot::new_level(level::GameManager& gm) {
     r.completed = false;
     const track::TriggerDetector* d = track::TriggerDetector::instance.get();
     lives_seen_ = d ? d->lives : 0;
+}
+
+const std::vector<Component*>& Autopilot::found(const TypeInfo& type) {
+    const uint64_t version = engine().structure_version();
+    auto it =
+        std::find_if(found_.begin(), found_.end(), [&](const Found& f) { return f.type == &type; });
+    if (it == found_.end()) it = found_.insert(found_.end(), Found{&type, 0, {}});
+    if (it->structure != version) {
+        it->all = engine().find_components(type);
+        it->structure = version;
+    } else {
+        // Marked for destruction since the walk: the walk would leave them out now. They are
+        // freed only at the end of a frame, which moves the version.
+        std::erase_if(it->all,
+                      [](Component* c) { return c->game_object().marked_for_destruction(); });
+    }
+    return it->all;
 }
 
 void Autopilot::watch_falls() {

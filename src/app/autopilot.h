@@ -115,6 +115,15 @@ private:
     bool fly_ship();
     void hold_stick(Joystick& stick, Vec2 v);
     void let_go_of_stick();
+    /// The scene's components of `type` not being destroyed, in the order
+    /// Engine::find_components gives them; walked again only when the engine's structure moved.
+    const std::vector<Component*>& found(const TypeInfo& type);
+
+    struct Found {
+        const TypeInfo* type = nullptr;
+        uint64_t structure = 0; // the engine's structure_version() when walked
+        std::vector<Component*> all;
+    };
 
     std::vector<LevelRecord> records_;
     Ref<level::GameManager> game_; // the level controller the current records belong to
@@ -135,6 +144,7 @@ private:
     // The scene's ships, in scene order, looked up once a scene: a walk of the whole scene
     // every frame cost more than the rest of the frame.
     std::vector<Ref<spaceship::ShipController>> ships_;
+    std::vector<Found> found_;
 };
 
 /// The driver's `autopilot` command: its state, and "on" switches it.

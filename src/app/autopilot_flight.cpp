@@ -150,7 +150,7 @@ bool Autopilot::fly_ship() {
     }
     if (!ship->boosting) {
         // The boost button, as a finger would press it.
-        for (Component* c : engine().find_components(type_of<Button>()))
+        for (Component* c : found(type_of<Button>()))
             if (live(&c->game_object()) && c->game_object().name() == "Boost") {
                 click(c->game_object());
                 break;

@@ -157,6 +157,7 @@ void Engine::dont_destroy_on_load(GameObject& obj) {
             break;
         }
     }
+    ++structure_; // the tree now comes after the scene's in a walk
     std::vector<GameObject*> stack{root};
     while (!stack.empty()) {
         GameObject* o = stack.back();
