@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace sky {
 
@@ -43,17 +45,20 @@ public:
     };
 
     Voice play(const AudioClip& clip, float volume, bool loop) override;
-    void stop(Voice v) override { voices_.erase(v); }
+    void stop(Voice v) override;
     void set_volume(Voice v, float volume) override;
     void set_pitch(Voice v, float pitch) override;
-    bool playing(Voice v) const override { return voices_.count(v) != 0; }
+    bool playing(Voice v) const override { return state(v) != nullptr; }
     void update(double real_seconds) override;
     bool audible() const override { return false; }
     const State* state(Voice v) const;
     size_t voice_count() const { return voices_.size(); }
 
 private:
-    std::map<Voice, State> voices_;
+    State* find(Voice v);
+
+    // By voice, ascending: a new voice has the highest number yet, so it goes at the end.
+    std::vector<std::pair<Voice, State>> voices_;
     Voice next_ = 1;
 };
 
