@@ -5,31 +5,10 @@
 # (quicker while editing one file, and it shows a source that leans on its neighbours' includes).
 #
 # A batch is one translation unit, so files of one target that define the same name in their
-# anonymous namespaces (a local `pi`, `to_vec`, a test's `fill`) cannot share one. These do and
-# compile alone; giving their local helpers distinct names lets them join the batches again.
+# anonymous namespaces (a local `pi`, `to_vec`, a test's `fill`) cannot share one: give such
+# helpers names of their own. A file that cannot share a batch is listed here and compiles alone
+# (a path relative to the top of the tree, one a line); none needs to today.
 set(_skyway_unity_alone
-  content/gen/flight/flight_test.cpp
-  content/gen/levels/pieces.cpp
-  content/gen/main_menu.cpp
-  content/gen/mode1_cameras.cpp
-  src/app/driver_physics.cpp
-  src/frontend/main_menu_levels.cpp
-  src/frontend/main_menu_manager.cpp
-  src/level/game_manager_startup.cpp
-  src/platform/physics/debug_draw.cpp
-  src/platform/physics/physics_world.cpp
-  src/platform/physics/rigidbody.cpp
-  src/platform/render/mesh_aircraft.cpp
-  src/platform/sound/synth_car.cpp
-  src/platform/sound/synth_flight.cpp
-  src/track/trigger_detector_korva_cars.cpp
-  src/track/trigger_detector_set_pieces.cpp
-  tests/ads/interstitial_rect_test.cpp
-  tests/ads/loading_test.cpp
-  tests/ads/wrappers_test.cpp
-  tests/platform/adnet/secondary_test.cpp
-  tests/platform/input/bindings_test.cpp
-  tests/platform/prefs/storage_test.cpp
 )
 
 # Source file properties belong to a directory: set them in every directory of the build, since

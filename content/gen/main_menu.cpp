@@ -346,7 +346,7 @@ void add_main_menu(SceneBuilder& scene) {
         .rotation(10, 0, 0)
         .component("Camera", {{"fieldOfView", 42}, {"far", 400}});
     camera.component("GarageCamera", {{"target", ref(turntable / "CarSpot")},
-                                      {"onlyWhileShown", ref(canvas / "GaragePanel")}});
+                                      {"onlyWhileShown", ref(menu::canvas / "GaragePanel")}});
     scene.object(camera);
     scene.object(
         ObjectBuilder("Audio")

@@ -10,7 +10,7 @@
 namespace sky::content::mode1 {
 
 namespace {
-constexpr float pi = 3.14159265f;
+constexpr float camera_pi = 3.14159265f;
 } // namespace
 
 // The intro camera as a child of its spawn point: the level's start pose, and a slow swing in
@@ -19,13 +19,13 @@ constexpr float pi = 3.14159265f;
 ObjectBuilder start_camera(int level, const levels::LevelLayout& layout) {
     const levels::Pose& s = layout.spawn;
     const levels::Pose& c = layout.start_camera;
-    const float yaw = -s.yaw * pi / 180;
+    const float yaw = -s.yaw * camera_pi / 180;
     const float dx = c.x - s.x, dz = c.z - s.z;
     const float lx = dx * std::cos(yaw) + dz * std::sin(yaw);
     const float lz = -dx * std::sin(yaw) + dz * std::cos(yaw);
     const float ly = c.y - s.y;
     // The end of the swing: a third closer, turned 25 degrees round the car.
-    const float turn = 25 * pi / 180;
+    const float turn = 25 * camera_pi / 180;
     const float ex = 0.67f * (lx * std::cos(turn) + lz * std::sin(turn));
     const float ez = 0.67f * (-lx * std::sin(turn) + lz * std::cos(turn));
     const float length = std::max(4.0f, hand_over_time(level));

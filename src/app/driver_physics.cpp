@@ -19,7 +19,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-Json vec(const Vec3& v) {
+Json vec_json(const Vec3& v) {
     return Json::array({v.x, v.y, v.z});
 }
 Json quat(const Quat& q) {
@@ -54,10 +54,10 @@ DrivingButton& button_at(Driver& driver, const Json& cmd) {
 }
 
 Json body_state(const Rigidbody& b) {
-    return Json{{"position", vec(b.position())},
+    return Json{{"position", vec_json(b.position())},
                 {"rotation", quat(b.rotation())},
-                {"velocity", vec(b.velocity())},
-                {"angularVelocity", vec(b.angular_velocity())},
+                {"velocity", vec_json(b.velocity())},
+                {"angularVelocity", vec_json(b.angular_velocity())},
                 {"kinematic", b.is_kinematic()},
                 {"sleeping", b.sleeping()},
                 {"inWorld", b.in_world()},
@@ -70,7 +70,7 @@ Json body_state(const Rigidbody& b) {
 void add_physics_commands(Driver& driver) {
     driver.add_pose_extra([](GameObject& o, Json& answer) {
         if (auto* b = o.get_component<Rigidbody>(); b && b->in_world())
-            answer["velocity"] = vec(b->velocity());
+            answer["velocity"] = vec_json(b->velocity());
     });
 
     // {"cmd":"button","name":"Gas","down":true}: holds the button (or lets go with false), as a
@@ -113,7 +113,7 @@ void add_physics_commands(Driver& driver) {
                        [](const Json& cmd) {
                            PhysicsWorld& w = world();
                            if (cmd.contains("set")) w.set_gravity(Driver::vec3_arg(cmd, "set"));
-                           return Json{{"gravity", vec(w.gravity())}};
+                           return Json{{"gravity", vec_json(w.gravity())}};
                        });
 
     // {"cmd":"raycast","from":[x,y,z],"direction":[x,y,z],"distance":D,"mask":M,"triggers":false}
@@ -147,8 +147,8 @@ void add_physics_commands(Driver& driver) {
             if (!hit) return Json{{"hit", false}};
             return Json{{"hit", true},
                         {"path", object_path(hit->object())},
-                        {"point", vec(hit->point)},
-                        {"normal", vec(hit->normal)},
+                        {"point", vec_json(hit->point)},
+                        {"normal", vec_json(hit->normal)},
                         {"distance", hit->distance}};
         });
 }

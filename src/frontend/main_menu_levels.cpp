@@ -33,7 +33,7 @@ constexpr Vec3 scifi_marker_offset{-110.9f, 0, 0};
 /// Level launches ask for an interstitial only above this much memory (MB).
 constexpr int launch_interstitial_memory = 1000;
 
-ads::AdsManager* ad_service() {
+ads::AdsManager* level_list_ads() {
     return ads::AdsManager::Instance.get();
 }
 
@@ -137,7 +137,7 @@ GameObject* MainMenuManager::level_entry(int level) const {
 }
 
 void MainMenuManager::_ModeSelectionBtn() {
-    if (ads::AdsManager* ads = ad_service()) ads->ShowInterstitialAd();
+    if (ads::AdsManager* ads = level_list_ads()) ads->ShowInterstitialAd();
     click();
     garagePanel->set_active(false);
     modeSelection->set_active(true);
@@ -169,7 +169,7 @@ void MainMenuManager::KorvaMode() {
     progress::set_level_to_load(korva_level);
     click();
     loadingPanel->set_active(true);
-    if (ads::AdsManager* ads = ad_service(); ads && big_device()) ads->ShowInterstitialAd();
+    if (ads::AdsManager* ads = level_list_ads(); ads && big_device()) ads->ShowInterstitialAd();
     start_sequence(std::string_view("FillImage"));
 }
 
@@ -185,7 +185,7 @@ void MainMenuManager::DisableMessage() {
 
 void MainMenuManager::_Mode01Levels(int level) {
     progress::set_level_to_load(level);
-    if (ad_service()) {
+    if (level_list_ads()) {
         // The event carries the number read back from the store, as the level scene will.
         const int saved = prefs::current().get_int(progress::keys::level_to_load);
         GameObject& marker = *selectedImage;
@@ -213,13 +213,13 @@ void MainMenuManager::CurrentBtn(GameObject* btnTransform) {
 void MainMenuManager::PlayBtnfun() {
     click();
     loadingPanel->set_active(true);
-    if (ads::AdsManager* ads = ad_service(); ads && big_device()) ads->ShowInterstitialAd();
+    if (ads::AdsManager* ads = level_list_ads(); ads && big_device()) ads->ShowInterstitialAd();
     start_sequence(std::string_view("FillImage"));
 }
 
 void MainMenuManager::RewardedAdLevelUnlock(int i) {
     progress::set_level_to_load(i);
-    ads::AdsManager* ads = ad_service();
+    ads::AdsManager* ads = level_list_ads();
     if (!ads) return;
     ads->rewardId = 2;
     ads->request_rewarded(*this);

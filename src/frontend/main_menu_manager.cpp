@@ -25,7 +25,7 @@ namespace sky::frontend {
 Ref<MainMenuManager> MainMenuManager::instance;
 
 namespace {
-ads::AdsManager* ad_service() {
+ads::AdsManager* menu_ads() {
     return ads::AdsManager::Instance.get();
 }
 } // namespace
@@ -148,7 +148,7 @@ void MainMenuManager::click() const {
 }
 
 void MainMenuManager::log_event(std::string_view name) const {
-    if (ads::AdsManager* ads = ad_service()) ads->LogEvent(std::string(name));
+    if (ads::AdsManager* ads = menu_ads()) ads->LogEvent(std::string(name));
 }
 
 void MainMenuManager::show_balance() const {
@@ -205,7 +205,7 @@ void MainMenuManager::_SettingsBtn() {
     click();
     mainPanel->set_active(false);
     settingsPanel->set_active(true);
-    if (ads::AdsManager* ads = ad_service()) {
+    if (ads::AdsManager* ads = menu_ads()) {
         ads->ShowRectBannerAd();
         ads->ShowInterstitialAd();
     }
@@ -214,7 +214,7 @@ void MainMenuManager::_SettingsBtn() {
 void MainMenuManager::_BackBtn(int currentScreen) {
     click();
     if (currentScreen < 0 || currentScreen > 8) return;
-    ads::AdsManager* ads = ad_service();
+    ads::AdsManager* ads = menu_ads();
     // Every route but 1 asks for the interstitial before the panels change.
     if (ads && currentScreen != 1) ads->ShowInterstitialAd();
     switch (currentScreen) {
@@ -270,7 +270,7 @@ void MainMenuManager::ExitPanel() {
     coinsCounter->set_active(false);
     click();
     exitPanel->set_active(true);
-    if (ads::AdsManager* ads = ad_service()) {
+    if (ads::AdsManager* ads = menu_ads()) {
         ads->ShowRectBannerAd();
         ads->ShowInterstitialAd();
     }
@@ -284,7 +284,7 @@ void MainMenuManager::ExitYesBtn() {
 void MainMenuManager::ExitNoButton() {
     click();
     exitPanel->set_active(false);
-    if (ads::AdsManager* ads = ad_service()) ads->HideRectBannerAd();
+    if (ads::AdsManager* ads = menu_ads()) ads->HideRectBannerAd();
     coinsCounter->set_active(true);
 }
 
@@ -304,10 +304,10 @@ void MainMenuManager::AdLoadingScreen(int alpha) {
 
 Sequence MainMenuManager::HideLoadingAdPanel() {
     instance->adLoadingPanel->set_active(true);
-    if (ads::AdsManager* ads = ad_service()) ads->ShowRectBannerAd();
+    if (ads::AdsManager* ads = menu_ads()) ads->ShowRectBannerAd();
     co_await wait(3);
     instance->adLoadingPanel->set_active(false);
-    if (ads::AdsManager* ads = ad_service()) ads->HideRectBannerAd();
+    if (ads::AdsManager* ads = menu_ads()) ads->HideRectBannerAd();
 }
 
 Sequence MainMenuManager::FillImage() {

@@ -18,7 +18,7 @@
 namespace sky::level {
 
 namespace {
-constexpr int korva_level = 45;
+constexpr int korva_level_index = 45;
 /// The level objects start-up may remove: all but the Korva level, which is left as the scene
 /// has it unless it is the one played.
 constexpr int last_removable_level = 44;
@@ -90,7 +90,7 @@ void GameManager::start() {
 }
 
 void GameManager::CheckKorvaMode() {
-    korvaMode = lvlsIdx == korva_level;
+    korvaMode = lvlsIdx == korva_level_index;
     // Gravity outlives the scene: every level sets its own.
     if (PhysicsWorld* world = PhysicsWorld::current())
         world->set_gravity(Vec3(0, korvaMode ? -5.81f : -9.81f, 0));

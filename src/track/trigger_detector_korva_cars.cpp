@@ -16,7 +16,7 @@ Ref<TriggerDetectorKorvaCars> TriggerDetectorKorvaCars::instance;
 
 namespace {
 constexpr float landing_drag = 1;
-constexpr float normal_drag = 0.01f;
+constexpr float korva_normal_drag = 0.01f;
 constexpr double bounce_damping = 0.3; ///< s the landing's rise is cancelled
 constexpr double hide_delay = 5;       ///< s from the plane's launch to the car's hiding
 
@@ -69,7 +69,7 @@ void TriggerDetectorKorvaCars::Ground() {
 }
 
 void TriggerDetectorKorvaCars::EndNot_bounce() {
-    Rb->set_drag(normal_drag);
+    Rb->set_drag(korva_normal_drag);
     Player->downForce = 25;
     not_Bounce = false;
 }

@@ -17,7 +17,7 @@
 namespace sky::track {
 
 namespace {
-level::GameManager& game() {
+level::GameManager& current_game() {
     return *level::GameManager::instance;
 }
 GameObject& named(Engine& engine, const char* name) {
@@ -173,7 +173,7 @@ void TriggerDetector::RotateAdjustmentOffExit(Collider&) {
 void TriggerDetector::PlaneComponentsOn(Collider&) {
     // The car's own dispatcher hears no more volumes once its vehicle is inactive.
     planeComponents->set_active(true);
-    level::GameManager& gm = game();
+    level::GameManager& gm = current_game();
     gm.drivingCanvas->set_active(false);
     gm.followCamera->set_active(false);
     gm.selectedVehicle->set_active(false);
@@ -193,11 +193,11 @@ Sequence TriggerDetector::SpaceShipSpawning() {
     co_await wait(1);
     spaceShipCylinderLevel25->set_active(true);
     co_await wait(4);
-    set_component_enabled(*game().selectedVehicle, "MoveUpwards", true);
+    set_component_enabled(*current_game().selectedVehicle, "MoveUpwards", true);
 }
 
 void TriggerDetector::SelectedCarHide(Collider&) {
-    set_component_enabled(*game().selectedVehicle, "MoveUpwards", false);
+    set_component_enabled(*current_game().selectedVehicle, "MoveUpwards", false);
     spaceShipCylinderLevel25->set_active(false);
     start_sequence(std::string_view("SpaceShipRotating"));
 }
@@ -205,7 +205,7 @@ void TriggerDetector::SelectedCarHide(Collider&) {
 Sequence TriggerDetector::SpaceShipRotating() {
     co_await wait(0.5);
     set_component_enabled(*spaceShipLevel25, "SpaceShipMoveToSpace", true);
-    game().selectedVehicle->set_active(false);
+    current_game().selectedVehicle->set_active(false);
 }
 
 } // namespace sky::track

@@ -10,7 +10,7 @@ using adnet::Op;
 
 namespace {
 
-const Answer fill = Answer::filled();
+const Answer rect_fill = Answer::filled();
 
 class ShowAndHide : public AdsFixture {
 protected:
@@ -120,7 +120,7 @@ TEST_F(ShowAndHide, WithNothingLoadedEveryUnitIsRequestedAgainAndNothingShows) {
 
 TEST_F(ShowAndHide, BeforeThePrimaryNetworkIsReadyShowInterstitialAsksItToInitialiseAgain) {
     ads::AdsManager& m = service();
-    deliver(Op::initialize, "game-1", fill);
+    deliver(Op::initialize, "game-1", rect_fill);
     m.ShowInterstitialAd();
     EXPECT_EQ(count_waiting(Op::initialize, adnet::primary::test_app_id), 2);
     EXPECT_FALSE(waiting(Op::load_interstitial));

@@ -11,8 +11,8 @@ using adnet::Op;
 
 namespace {
 
-const Answer fill = Answer::filled();
-const Answer no_fill = Answer::failed(3);
+const Answer loading_fill = Answer::filled();
+const Answer loading_no_fill = Answer::failed(3);
 const char* app = adnet::primary::test_app_id;
 
 struct Gate {
@@ -49,16 +49,17 @@ TEST_P(MemoryGate, DecidesWhatStartsAndTheChainsRunInOrderToTheSplash) {
     // Each chain has exactly one unit in flight, in list order, until that unit answers.
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(count_waiting(Op::load_banner), 2) << "one banner and one rectangle";
-        deliver(Op::load_banner, "banner-" + std::to_string(i), i == 1 ? no_fill : fill);
+        deliver(Op::load_banner, "banner-" + std::to_string(i),
+                i == 1 ? loading_no_fill : loading_fill);
     }
     for (int i = 0; i < 2; ++i)
-        deliver(Op::load_banner, "rect-" + std::to_string(i), fill);
+        deliver(Op::load_banner, "rect-" + std::to_string(i), loading_fill);
     EXPECT_EQ(count_waiting(Op::load_banner), 0);
     for (size_t i = 0; i < g.interstitials; ++i) {
         EXPECT_EQ(count_waiting(Op::load_interstitial), 1);
         EXPECT_TRUE(entries("splash.").empty());
         deliver(Op::load_interstitial, "interstitial-" + std::to_string(i),
-                i == 0 ? no_fill : fill);
+                i == 0 ? loading_no_fill : loading_fill);
     }
     EXPECT_EQ(count_waiting(Op::load_interstitial), 0);
     EXPECT_EQ(entries("splash."), std::vector<std::string>{"splash.LoadScene"});
@@ -87,9 +88,9 @@ TEST_F(Loading, TheServiceSurvivesSceneLoadsAndTheRootsAfterItWake) {
 TEST_F(Loading, ASecondInitialisationRequestsNoUnitTwice) {
     ads::AdsManager& m = service();
     m.ShowInterstitialAd(); // before the first initialisation completes: a second one
-    deliver(Op::initialize, "game-1", fill);
-    answer(Op::initialize, app, fill);
-    answer(Op::initialize, app, fill);
+    deliver(Op::initialize, "game-1", loading_fill);
+    answer(Op::initialize, app, loading_fill);
+    answer(Op::initialize, app, loading_fill);
     step();
     run_for(0.5);
     // Both runs of the loading sequence took the next unit from each cursor.
@@ -97,7 +98,7 @@ TEST_F(Loading, ASecondInitialisationRequestsNoUnitTwice) {
     EXPECT_TRUE(waiting(Op::load_banner, "banner-1"));
     for (int round = 0; round < 6; ++round) {
         for (auto& r : primary().pending())
-            if (!r.answered && r.op != Op::initialize) primary().answer(r.id, fill);
+            if (!r.answered && r.op != Op::initialize) primary().answer(r.id, loading_fill);
         step();
     }
     const auto stats = primary().stats();
@@ -112,9 +113,9 @@ TEST_F(Loading, ASecondInitialisationRequestsNoUnitTwice) {
 
 TEST_F(Loading, TheLoadingSequenceRunsInRealTimeThroughAPause) {
     service();
-    deliver(Op::initialize, "game-1", fill);
+    deliver(Op::initialize, "game-1", loading_fill);
     engine.clock().time_scale = 0;
-    deliver(Op::initialize, app, fill);
+    deliver(Op::initialize, app, loading_fill);
     EXPECT_TRUE(waiting(Op::load_banner, "banner-0"));
     EXPECT_FALSE(waiting(Op::load_banner, "rect-0"));
     run_for(0.05);
@@ -130,7 +131,7 @@ TEST_F(Loading, TheSplashIsCalledOnlyWhileItsLoadIsNotStarted) {
     auto* splash = engine.find_path("Controllers")->get_component<RecordingSplash>();
     splash->load_called = true; // its own 25-second timer came first
     start_networks();
-    deliver(Op::load_interstitial, "interstitial-0", fill);
+    deliver(Op::load_interstitial, "interstitial-0", loading_fill);
     EXPECT_TRUE(entries("splash.").empty());
 }
 
@@ -142,7 +143,7 @@ TEST_F(Loading, WithoutASplashTheEndOfTheChainDoesNothing) {
     ASSERT_EQ(ads::splash().get(), nullptr) << "the destroyed splash reads as absent";
     start_networks();
     LogCapture log;
-    deliver(Op::load_interstitial, "interstitial-0", fill);
+    deliver(Op::load_interstitial, "interstitial-0", loading_fill);
     run_for(1);
     EXPECT_EQ(ads::AdsManager::Instance->_loadIndex, 1) << "the chain is through";
     EXPECT_FALSE(waiting(Op::load_interstitial)) << "and starts over nowhere";
@@ -161,9 +162,9 @@ struct Shown {
 
 TEST_F(Loading, TheBannerLoopShowsEachLoadedBannerForThirtySecondsWithShortGaps) {
     ads::AdsManager& m = running();
-    deliver(Op::load_banner, "banner-0", fill);
-    deliver(Op::load_banner, "banner-1", fill);
-    deliver(Op::load_banner, "banner-2", no_fill); // C: passed over
+    deliver(Op::load_banner, "banner-0", loading_fill);
+    deliver(Op::load_banner, "banner-1", loading_fill);
+    deliver(Op::load_banner, "banner-2", loading_no_fill); // C: passed over
     // Watch which view is up, frame by frame, for long enough to see A, B and A again.
     std::vector<Shown> shown;
     int up = -1;
@@ -195,7 +196,7 @@ TEST_F(Loading, TheBannerLoopShowsEachLoadedBannerForThirtySecondsWithShortGaps)
 TEST_F(Loading, WithEveryBannerFailingTheLoopStepsEveryThreeTenthsAndShowsNothing) {
     ads::AdsManager& m = running();
     for (int i = 0; i < 3; ++i)
-        deliver(Op::load_banner, "banner-" + std::to_string(i), no_fill);
+        deliver(Op::load_banner, "banner-" + std::to_string(i), loading_no_fill);
     int steps = 0, last = m._bannerLoadedIndex;
     for (int f = 0; f < 180; ++f) { // 3 seconds
         step();
@@ -210,7 +211,7 @@ TEST_F(Loading, WithEveryBannerFailingTheLoopStepsEveryThreeTenthsAndShowsNothin
 TEST_F(Loading, APauseFreezesTheBannerLoopWithTheBannerUp) {
     ads::AdsManager& m = running();
     for (int i = 0; i < 3; ++i)
-        deliver(Op::load_banner, "banner-" + std::to_string(i), fill);
+        deliver(Op::load_banner, "banner-" + std::to_string(i), loading_fill);
     auto up = [&] {
         for (size_t i = 0; i < m.bannerReferences.size(); ++i)
             if (m.bannerReferences[i]->Banner->visible()) return static_cast<int>(i);
@@ -241,7 +242,7 @@ TEST_F(Loading, TestModeGivesEveryUnitThePublishedTestIds) {
     for (auto& u : m.interstitialReferences)
         EXPECT_EQ(u->interstitialId, adnet::primary::test_interstitial_id);
     EXPECT_EQ(m.rewardedVideoAdID, adnet::primary::test_rewarded_id);
-    deliver(Op::initialize, "game-1", fill);
+    deliver(Op::initialize, "game-1", loading_fill);
     EXPECT_TRUE(secondary().test_mode());
 }
 

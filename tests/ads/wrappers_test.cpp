@@ -10,8 +10,8 @@ using adnet::Op;
 
 namespace {
 class Wrappers : public AdsFixture {};
-const Answer fill = Answer::filled();
-const Answer no_fill = Answer::failed(3);
+const Answer wrapper_fill = Answer::filled();
+const Answer wrapper_no_fill = Answer::failed(3);
 } // namespace
 
 TEST_F(Wrappers, RequestingABannerTwiceLeavesOneHiddenView) {
@@ -24,19 +24,19 @@ TEST_F(Wrappers, RequestingABannerTwiceLeavesOneHiddenView) {
     EXPECT_FALSE(unit.Banner->visible());
     EXPECT_EQ(count_waiting(Op::load_banner, "banner-0"), 1)
         << "the old view's answer is cancelled";
-    deliver(Op::load_banner, "banner-0", fill);
+    deliver(Op::load_banner, "banner-0", wrapper_fill);
     EXPECT_TRUE(unit.isBannerLoaded);
     EXPECT_TRUE(primary().on_screen().empty()) << "loaded, but hidden until the loop's turn";
 }
 
 TEST_F(Wrappers, AUnitContinuesItsChainOnlyOnItsFirstAnswer) {
     ads::AdsManager& m = running();
-    deliver(Op::load_interstitial, "interstitial-0", no_fill);
+    deliver(Op::load_interstitial, "interstitial-0", wrapper_no_fill);
     EXPECT_EQ(m._loadIndex, 2);
     auto& unit = *m.interstitialReferences[0];
     EXPECT_TRUE(unit.load_next_once());
     unit.RequestInterstitialAd(); // a later request that succeeds
-    deliver(Op::load_interstitial, "interstitial-0", fill);
+    deliver(Op::load_interstitial, "interstitial-0", wrapper_fill);
     EXPECT_TRUE(unit.isInterstitialLoaded);
     EXPECT_EQ(m._loadIndex, 2);
     EXPECT_EQ(m.chain_requests(ads::AdsManager::Chain::interstitial), (std::vector<int>{1, 1}));
@@ -56,7 +56,7 @@ TEST_F(Wrappers, AnswersAreRaisedOnTheWorkerAndHandledOnTheMainThreadInTheNextUp
     const auto main_id = std::this_thread::get_id();
     std::atomic<bool> raised_on_main{true};
     unit.Banner->loaded += [&] { raised_on_main = std::this_thread::get_id() == main_id; };
-    answer(Op::load_banner, "banner-0", fill);
+    answer(Op::load_banner, "banner-0", wrapper_fill);
     EXPECT_FALSE(unit.isBannerLoaded);
     step();
     EXPECT_FALSE(raised_on_main.load());
@@ -66,8 +66,8 @@ TEST_F(Wrappers, AnswersAreRaisedOnTheWorkerAndHandledOnTheMainThreadInTheNextUp
 
 TEST_F(Wrappers, AnAnswerForAServiceThatIsGoneLapses) {
     ads::AdsManager& m = running();
-    answer(Op::load_banner, "banner-0", fill);
-    answer(Op::load_interstitial, "interstitial-0", fill);
+    answer(Op::load_banner, "banner-0", wrapper_fill);
+    answer(Op::load_interstitial, "interstitial-0", wrapper_fill);
     engine.destroy(m.game_object());
     step(); // the answers arrive for wrappers that are gone
     step();

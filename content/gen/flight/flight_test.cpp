@@ -21,7 +21,8 @@ constexpr float pad_z = 820;
 
 // A UI element: a rectangle anchored at (ax, ay) of its parent with its pivot there too, (x, y)
 // canvas units from that point, w × h units big.
-ObjectBuilder ui(const std::string& name, float ax, float ay, float x, float y, float w, float h) {
+ObjectBuilder flight_ui(const std::string& name, float ax, float ay, float x, float y, float w,
+                        float h) {
     return ObjectBuilder(name).position(x, y, 0).component(
         "UiRect",
         {{"anchorMin", {ax, ay}}, {"anchorMax", {ax, ay}}, {"pivot", {ax, ay}}, {"size", {w, h}}});
@@ -32,7 +33,7 @@ ObjectBuilder full(const std::string& name) {
         "UiRect", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"size", {0, 0}}});
 }
 
-ObjectBuilder label(const std::string& name, const Label& text, float size) {
+ObjectBuilder flight_label(const std::string& name, const Label& text, float size) {
     Json fields = text.fields();
     fields["fontSize"] = size;
     fields["color"] = {1, 1, 1, 1};
@@ -40,24 +41,24 @@ ObjectBuilder label(const std::string& name, const Label& text, float size) {
 }
 
 // A picture that shows but takes no pointer presses.
-Json picture(Json fields) {
+Json flight_picture(Json fields) {
     fields["raycastTarget"] = false;
     return fields;
 }
 
-const Json panel = {{"color", {0, 0, 0, 0.55}}};
+const Json dark_panel = {{"color", {0, 0, 0, 0.55}}};
 const Json round = {{"sprite", "circle"}, {"color", {1, 1, 1, 0.35}}};
 
-ObjectBuilder button(const std::string& name, float ax, float ay, float x, float y, float w,
-                     float h, const Label& text, Json on_click) {
-    return ui(name, ax, ay, x, y, w, h)
+ObjectBuilder flight_button(const std::string& name, float ax, float ay, float x, float y, float w,
+                            float h, const Label& text, Json on_click) {
+    return flight_ui(name, ax, ay, x, y, w, h)
         .component("Image", round)
         .component("Button", {{"onClick", {std::move(on_click)}}})
-        .child(label("Label", text, std::min(h * 0.4f, 40.0f)));
+        .child(flight_label("Label", text, std::min(h * 0.4f, 40.0f)));
 }
 
-ObjectBuilder stick(const std::string& name, bool keys) {
-    ObjectBuilder s = ui(name, 0, 0, 40, 40, 260, 260)
+ObjectBuilder flight_stick(const std::string& name, bool keys) {
+    ObjectBuilder s = flight_ui(name, 0, 0, 40, 40, 260, 260)
                           .component("Image", round)
                           .component("Joystick", {{"deadZone", 0.05}});
     // The plane turns away from the side its stick is pushed to; the arrow keys turn it the way
@@ -73,7 +74,8 @@ ObjectBuilder reticle(const std::string& name, float size, float alpha) {
                               {"anchorMax", {0, 0}},
                               {"pivot", {0.5, 0.5}},
                               {"size", {size, size}}})
-        .component("Image", picture({{"sprite", "circle"}, {"color", {0.4, 1, 0.6, alpha}}}));
+        .component("Image",
+                   flight_picture({{"sprite", "circle"}, {"color", {0.4, 1, 0.6, alpha}}}));
 }
 
 // The driving buttons of the Korva cars, and what else of the driving HUD the level's end puts
@@ -93,54 +95,57 @@ ObjectBuilder driving_canvas(std::vector<Path>& nine) {
          {Role{"Left", 0, 32, 32, 130, "<"}, Role{"Right", 0, 184, 32, 130, ">"},
           Role{"Brake", 1, -184, 32, 130, "track.brake"}, Role{"Gas", 1, -32, 32, 130, "track.gas"},
           Role{"NoS", 1, -42, 184, 110, "track.nos"}}) {
-        controls.child(ui(r.name, r.ax, 0, r.x, r.y, r.size, r.size)
+        controls.child(flight_ui(r.name, r.ax, 0, r.x, r.y, r.size, r.size)
                            .component("Image", round)
                            .component("DrivingButton")
-                           .child(label("Label", r.text, 30)));
+                           .child(flight_label("Label", r.text, 30)));
         nine.push_back(at / "Controls" / r.name);
     }
     c.child(controls)
-        .child(ui("BoostBar", 0.5f, 1, 0, -110, 360, 30)
-                   .component("Image", picture(panel))
-                   .child(ui("Fill", 0, 0.5f, 4, 0, 352, 22)
-                              .component("Image", picture({{"color", {0.35, 0.8, 1, 0.95}},
-                                                           {"fillMethod", "horizontal"},
-                                                           {"fillAmount", 1}}))))
-        .child(ui("SpeedWarp", 0.5f, 0.5f, 0, 0, 1280, 720)
+        .child(flight_ui("BoostBar", 0.5f, 1, 0, -110, 360, 30)
+                   .component("Image", flight_picture(dark_panel))
+                   .child(flight_ui("Fill", 0, 0.5f, 4, 0, 352, 22)
+                              .component("Image", flight_picture({{"color", {0.35, 0.8, 1, 0.95}},
+                                                                  {"fillMethod", "horizontal"},
+                                                                  {"fillAmount", 1}}))))
+        .child(flight_ui("SpeedWarp", 0.5f, 0.5f, 0, 0, 1280, 720)
                    .inactive()
-                   .component("Image",
-                              picture({{"sprite", "stripes"}, {"color", {0.75, 0.9, 1, 0.09}}})))
-        .child(ui("Hint", 0.5f, 0, 0, 24, 700, 40).child(label("Label", "flight.takeoff_hint", 24)))
-        .child(ui("Mark", 0.5f, 0, 0, 64, 60, 8).component("Image", picture(panel)));
+                   .component("Image", flight_picture({{"sprite", "stripes"},
+                                                       {"color", {0.75, 0.9, 1, 0.09}}})))
+        .child(flight_ui("Hint", 0.5f, 0, 0, 24, 700, 40)
+                   .child(flight_label("Label", "flight.takeoff_hint", 24)))
+        .child(flight_ui("Mark", 0.5f, 0, 0, 64, 60, 8)
+                   .component("Image", flight_picture(dark_panel)));
     for (const char* extra : {"BoostBar", "SpeedWarp", "Hint", "Mark"})
         nine.push_back(at / extra);
     return c;
 }
 
-ObjectBuilder canvas() {
+ObjectBuilder flight_canvas() {
     ObjectBuilder canvas("Canvas");
     canvas.component("Canvas");
 
     // The plane's flight controls: its stick, and the two tuning sliders with their values.
     ObjectBuilder plane_controls = full("PlaneControls");
-    plane_controls.child(stick("PlaneStick", true))
-        .child(
-            ui("Tuning", 1, 1, -24, -120, 300, 120)
-                .component("Image", panel)
-                .child(
-                    ui("PitchName", 0, 1, 10, -8, 80, 40).child(label("Label", "flight.pitch", 20)))
-                .child(ui("PitchSlider", 0, 1, 90, -14, 140, 28)
-                           .component("Slider", {{"minValue", 0}, {"maxValue", 50}}))
-                .child(ui("PitchValue", 0, 1, 240, -8, 60, 40).child(label("Label", "", 20)))
-                .child(
-                    ui("RollName", 0, 1, 10, -64, 80, 40).child(label("Label", "flight.turn", 20)))
-                .child(ui("RollSlider", 0, 1, 90, -70, 140, 28)
-                           .component("Slider", {{"minValue", 0}, {"maxValue", 5}}))
-                .child(ui("RollValue", 0, 1, 240, -64, 60, 40).child(label("Label", "", 20))));
+    plane_controls.child(flight_stick("PlaneStick", true))
+        .child(flight_ui("Tuning", 1, 1, -24, -120, 300, 120)
+                   .component("Image", dark_panel)
+                   .child(flight_ui("PitchName", 0, 1, 10, -8, 80, 40)
+                              .child(flight_label("Label", "flight.pitch", 20)))
+                   .child(flight_ui("PitchSlider", 0, 1, 90, -14, 140, 28)
+                              .component("Slider", {{"minValue", 0}, {"maxValue", 50}}))
+                   .child(flight_ui("PitchValue", 0, 1, 240, -8, 60, 40)
+                              .child(flight_label("Label", "", 20)))
+                   .child(flight_ui("RollName", 0, 1, 10, -64, 80, 40)
+                              .child(flight_label("Label", "flight.turn", 20)))
+                   .child(flight_ui("RollSlider", 0, 1, 90, -70, 140, 28)
+                              .component("Slider", {{"minValue", 0}, {"maxValue", 5}}))
+                   .child(flight_ui("RollValue", 0, 1, 240, -64, 60, 40)
+                              .child(flight_label("Label", "", 20))));
 
     ObjectBuilder plane_canvas = full("PlaneCanvas");
-    plane_canvas.child(
-        ui("Hint", 0.5f, 0, 0, 24, 900, 40).child(label("Label", "flight.gates_hint", 24)));
+    plane_canvas.child(flight_ui("Hint", 0.5f, 0, 0, 24, 900, 40)
+                           .child(flight_label("Label", "flight.gates_hint", 24)));
 
     std::vector<Path> nine;
     ObjectBuilder driving = driving_canvas(nine);
@@ -149,43 +154,43 @@ ObjectBuilder canvas() {
     // its controller resets.
     ObjectBuilder ship_controls = full("ShipControls");
     ship_controls.inactive()
-        .child(stick("Pitch", false))
-        .child(button("Boost", 1, 0, -40, 40, 170, 170, "flight.boost",
-                      binding("Space/Ship", "ShipController", "OnClickBoost")))
-        .child(ui("Rotate", 1, 0, -240, 40, 200, 30)
+        .child(flight_stick("Pitch", false))
+        .child(flight_button("Boost", 1, 0, -40, 40, 170, 170, "flight.boost",
+                             binding("Space/Ship", "ShipController", "OnClickBoost")))
+        .child(flight_ui("Rotate", 1, 0, -240, 40, 200, 30)
                    .inactive()
                    .component("Slider", {{"minValue", -1}, {"maxValue", 1}}))
         .child(reticle("ReticleFar", 36, 0.5f))
         .child(reticle("ReticleClose", 70, 0.3f));
 
     ObjectBuilder hud = full("HUD");
-    hud.child(ui("Lives", 0, 1, 24, -24, 360, 56)
-                  .component("Image", panel)
-                  .child(label("Label", Label("flight.lives", {"3", "0"}), 30)))
-        .child(ui("Cars", 0, 1, 24, -88, 360, 44)
-                   .component("Image", panel)
-                   .child(label("Label", Label("flight.cars", {"0"}), 24)))
-        .child(ui("Ship", 0, 1, 24, -140, 360, 44).child(label("Label", "", 26)))
-        .child(ui("Victory", 0.5f, 0.5f, 0, 120, 640, 110)
+    hud.child(flight_ui("Lives", 0, 1, 24, -24, 360, 56)
+                  .component("Image", dark_panel)
+                  .child(flight_label("Label", Label("flight.lives", {"3", "0"}), 30)))
+        .child(flight_ui("Cars", 0, 1, 24, -88, 360, 44)
+                   .component("Image", dark_panel)
+                   .child(flight_label("Label", Label("flight.cars", {"0"}), 24)))
+        .child(flight_ui("Ship", 0, 1, 24, -140, 360, 44).child(flight_label("Label", "", 26)))
+        .child(flight_ui("Victory", 0.5f, 0.5f, 0, 120, 640, 110)
                    .inactive()
-                   .component("Image", picture({{"color", {0.15, 0.65, 0.3, 0.9}}}))
-                   .child(label("Label", "flight.victory", 80)))
-        .child(button("PlaneBtn", 0.5f, 1, -80, -20, 140, 60, "flight.plane",
-                      binding("Modes/ToPlane", "Timeline", "Play")))
-        .child(button("ShipBtn", 0.5f, 1, 80, -20, 140, 60, "flight.ship_button",
-                      binding("Modes/ToShip", "Timeline", "Play")));
+                   .component("Image", flight_picture({{"color", {0.15, 0.65, 0.3, 0.9}}}))
+                   .child(flight_label("Label", "flight.victory", 80)))
+        .child(flight_button("PlaneBtn", 0.5f, 1, -80, -20, 140, 60, "flight.plane",
+                             binding("Modes/ToPlane", "Timeline", "Play")))
+        .child(flight_button("ShipBtn", 0.5f, 1, 80, -20, 140, 60, "flight.ship_button",
+                             binding("Modes/ToShip", "Timeline", "Play")));
 
     // The level controller's panels.
     ObjectBuilder failed = full("LevelFailedPanel");
     failed.inactive()
-        .component("Image", picture({{"color", {0.4, 0.05, 0.05, 0.55}}}))
-        .child(
-            ui("Title", 0.5f, 0.5f, 0, 30, 800, 100).child(label("Label", "flight.plane_lost", 80)))
-        .child(ui("Hint", 0.5f, 0.5f, 0, -50, 900, 40)
-                   .child(label("Label", "flight.plane_lost.body", 28)));
-    ObjectBuilder victory = ui("VictoryPanel", 0.5f, 0.5f, 0, 0, 700, 120);
+        .component("Image", flight_picture({{"color", {0.4, 0.05, 0.05, 0.55}}}))
+        .child(flight_ui("Title", 0.5f, 0.5f, 0, 30, 800, 100)
+                   .child(flight_label("Label", "flight.plane_lost", 80)))
+        .child(flight_ui("Hint", 0.5f, 0.5f, 0, -50, 900, 40)
+                   .child(flight_label("Label", "flight.plane_lost.body", 28)));
+    ObjectBuilder victory = flight_ui("VictoryPanel", 0.5f, 0.5f, 0, 0, 700, 120);
     victory.inactive()
-        .component("Image", picture({{"color", {0.95, 0.75, 0.1, 0.9}}}))
+        .component("Image", flight_picture({{"color", {0.95, 0.75, 0.1, 0.9}}}))
         .disabled_component(
             "Animator",
             {{"states",
@@ -193,16 +198,18 @@ ObjectBuilder canvas() {
                 {"length", 0.4},
                 {"curves",
                  {{{"property", "localScale"}, {"keys", {{0, 0.6}, {0.25, 1.1}, {0.4, 1}}}}}}}}}})
-        .child(label("Label", "flight.landed", 60));
+        .child(flight_label("Label", "flight.landed", 60));
     ObjectBuilder complete = full("LevelCompletePanel");
     complete.inactive()
-        .component("Image", picture({{"color", {0.05, 0.2, 0.1, 0.6}}}))
+        .component("Image", flight_picture({{"color", {0.05, 0.2, 0.1, 0.6}}}))
+        .child(flight_ui("Title", 0.5f, 0.5f, 0, 120, 800, 90)
+                   .child(flight_label("Label", "flight.complete", 70)))
         .child(
-            ui("Title", 0.5f, 0.5f, 0, 120, 800, 90).child(label("Label", "flight.complete", 70)))
-        .child(ui("TimeBonus", 0.5f, 0.5f, 0, 30, 500, 50).child(label("Label", "", 34)))
-        .child(ui("Coins", 0.5f, 0.5f, 0, -20, 500, 50).child(label("Label", "", 34)))
-        .child(ui("LevelCompletion", 0.5f, 0.5f, 0, -70, 500, 50).child(label("Label", "", 34)))
-        .child(ui("NextBtn", 0.5f, 0.5f, 0, -150, 200, 60).component("Image", round));
+            flight_ui("TimeBonus", 0.5f, 0.5f, 0, 30, 500, 50).child(flight_label("Label", "", 34)))
+        .child(flight_ui("Coins", 0.5f, 0.5f, 0, -20, 500, 50).child(flight_label("Label", "", 34)))
+        .child(flight_ui("LevelCompletion", 0.5f, 0.5f, 0, -70, 500, 50)
+                   .child(flight_label("Label", "", 34)))
+        .child(flight_ui("NextBtn", 0.5f, 0.5f, 0, -150, 200, 60).component("Image", round));
 
     canvas.child(plane_canvas)
         .child(plane_controls)
@@ -224,8 +231,8 @@ std::vector<Path> nine_buttons() {
 }
 
 // A timeline that runs `actions` at once when played.
-ObjectBuilder switcher(const std::string& name, const std::vector<std::string>& on,
-                       const std::vector<std::string>& off, bool at_start = false) {
+ObjectBuilder flight_switcher(const std::string& name, const std::vector<std::string>& on,
+                              const std::vector<std::string>& off, bool at_start = false) {
     Json actions = Json::array();
     for (const std::string& p : off)
         actions.push_back({{"time", 0}, {"deactivate", p}});
@@ -259,7 +266,7 @@ void add_flight_test(SceneBuilder& scene) {
                      .component("CameraBrain"));
     scene.object(ObjectBuilder("GroundLook")
                      .position(0, 0, 400)
-                     .component("MeshRenderer", looks("quad", {3000, 1, 3000}, "Grass")));
+                     .component("MeshRenderer", flight::looks("quad", {3000, 1, 3000}, "Grass")));
 
     // ---- the plane section ----
     ObjectBuilder fl("Flight");
@@ -381,7 +388,7 @@ void add_flight_test(SceneBuilder& scene) {
                             {"mobileButtons", ref("Canvas/DrivingCanvas/Controls")},
                             {"currentCar", ref("PlayerCar")}}));
 
-    scene.object(canvas());
+    scene.object(flight_canvas());
     scene.object(ObjectBuilder("HUD").component("FlightTestHud",
                                                 {{"livesText", ref("Canvas/HUD/Lives/Label")},
                                                  {"carsText", ref("Canvas/HUD/Cars/Label")},
@@ -394,9 +401,9 @@ void add_flight_test(SceneBuilder& scene) {
                                                  "Canvas/PlaneCanvas"};
     const std::vector<std::string> ship_side = {"Space", "Canvas/ShipControls"};
     scene.object(ObjectBuilder("Modes")
-                     .child(switcher("StartUp", {}, {"PlayerCar"}, true))
-                     .child(switcher("ToShip", ship_side, plane_side))
-                     .child(switcher("ToPlane", plane_side, ship_side)));
+                     .child(flight_switcher("StartUp", {}, {"PlayerCar"}, true))
+                     .child(flight_switcher("ToShip", ship_side, plane_side))
+                     .child(flight_switcher("ToPlane", plane_side, ship_side)));
 
     scene.templ(explosion_template("Explosion"));
 }

@@ -16,8 +16,8 @@ namespace sky::content::levels {
 namespace {
 
 constexpr float g = 9.81f;
-constexpr float pi = 3.14159265f;
-constexpr float deg = pi / 180;
+constexpr float pieces_pi = 3.14159265f;
+constexpr float deg = pieces_pi / 180;
 /// How fast a car gains speed on the flat, m/s² (well under what the slowest car manages).
 constexpr float pull = 2.2f;
 /// How hard the line brakes before a slower piece, m/s².
@@ -37,7 +37,7 @@ float ms(float kmh) {
     return kmh / 3.6f;
 }
 
-Json looks(const std::string& mesh, float sx, float sy, float sz, const Json& material) {
+Json piece_looks(const std::string& mesh, float sx, float sy, float sz, const Json& material) {
     return {{"mesh", mesh}, {"size", nums(sx, sy, sz)}, {"material", material}};
 }
 
@@ -186,7 +186,7 @@ ObjectBuilder Track::piece(const std::string& name, const Frame& at, const std::
                            float sx, float sy, float sz, const std::vector<float>& params,
                            const std::string& material, bool solid_box) const {
     ObjectBuilder o = posed(name, at);
-    Json look = looks(kind, sx, sy, sz, material);
+    Json look = piece_looks(kind, sx, sy, sz, material);
     if (!params.empty()) {
         std::vector<float> four = params;
         four.resize(4, 0);
@@ -230,17 +230,18 @@ void Track::checkpoint(const Frame& at) {
     const std::string n = std::to_string(++checkpoints_);
     volumes_.child(volume("CheckPoint" + n, "CheckPoint", at, road_width, 4, 2));
     const float x = road_width / 2 + 0.6f;
-    track_.child(posed("Gate" + n, at)
-                     .child(ObjectBuilder("PostLeft")
-                                .position(-x, 2.5f, 0)
-                                .component("MeshRenderer", looks("box", 0.6f, 5, 0.6f, "Metal")))
-                     .child(ObjectBuilder("PostRight")
-                                .position(x, 2.5f, 0)
-                                .component("MeshRenderer", looks("box", 0.6f, 5, 0.6f, "Metal")))
-                     .child(ObjectBuilder("Banner")
-                                .position(0, 5.2f, 0)
-                                .component("MeshRenderer",
-                                           looks("box", 2 * x + 0.6f, 0.8f, 0.3f, looks_.gate))));
+    track_.child(
+        posed("Gate" + n, at)
+            .child(ObjectBuilder("PostLeft")
+                       .position(-x, 2.5f, 0)
+                       .component("MeshRenderer", piece_looks("box", 0.6f, 5, 0.6f, "Metal")))
+            .child(ObjectBuilder("PostRight")
+                       .position(x, 2.5f, 0)
+                       .component("MeshRenderer", piece_looks("box", 0.6f, 5, 0.6f, "Metal")))
+            .child(ObjectBuilder("Banner")
+                       .position(0, 5.2f, 0)
+                       .component("MeshRenderer",
+                                  piece_looks("box", 2 * x + 0.6f, 0.8f, 0.3f, looks_.gate))));
     since_checkpoint_ = 0;
 }
 
@@ -251,16 +252,17 @@ void Track::coins(const Frame& from, float length, float spacing) {
             posed("Coin" + std::to_string(++coin_count_), c)
                 .tag("Coins")
                 .component("BoxCollider", {{"size", nums(1.5, 1.5, 0.6)}, {"isTrigger", true}})
-                .component("MeshRenderer", looks("coin", 1, 1, 0.15f, "Coin")));
+                .component("MeshRenderer", piece_looks("coin", 1, 1, 0.15f, "Coin")));
     }
 }
 
 void Track::rails(const Frame& from, float length) {
     for (const float side : {-rail_offset, rail_offset}) {
         const Frame mid = from.offset(length / 2, side, 0.5f);
-        track_.child(posed(piece_name("Rail", serial_), mid)
-                         .component("BoxCollider", {{"size", nums(0.8, 1, length)}})
-                         .component("MeshRenderer", looks("box", 0.8f, 1, length, looks_.rail)));
+        track_.child(
+            posed(piece_name("Rail", serial_), mid)
+                .component("BoxCollider", {{"size", nums(0.8, 1, length)}})
+                .component("MeshRenderer", piece_looks("box", 0.8f, 1, length, looks_.rail)));
     }
 }
 
@@ -272,7 +274,7 @@ void Track::pillars(const Frame& from, float length) {
         props_.child(
             ObjectBuilder(piece_name("Pillar", serial_))
                 .position(f.x, h / 2, f.z)
-                .component("MeshRenderer", looks("cylinder", 2.5f, h, 2.5f, looks_.pillar)));
+                .component("MeshRenderer", piece_looks("cylinder", 2.5f, h, 2.5f, looks_.pillar)));
         if (theme_ == Theme::scifi) scifi_props(f);
     }
 }
@@ -304,7 +306,7 @@ void Track::scifi_props(const Frame& at) {
         const float h = spire.y + 14;
         props_.child(ObjectBuilder(piece_name("Spire", serial_))
                          .position(spire.x, h / 2, spire.z)
-                         .component("MeshRenderer", looks("cone", 3, h, 3, "SciFiHull")));
+                         .component("MeshRenderer", piece_looks("cone", 3, h, 3, "SciFiHull")));
         props_.child(ObjectBuilder(piece_name("Beacon", serial_))
                          .position(spire.x, h + 0.8f, spire.z)
                          .component("MeshRenderer", {{"mesh", "sphere"},
@@ -413,7 +415,7 @@ void Track::jump(char stunt, float rise) {
             posed("Coin" + std::to_string(++coin_count_), lip.offset(d, 0, flight(d) + 1))
                 .tag("Coins")
                 .component("BoxCollider", {{"size", nums(1.5, 1.5, 0.6)}, {"isTrigger", true}})
-                .component("MeshRenderer", looks("coin", 1, 1, 0.15f, "Coin")));
+                .component("MeshRenderer", piece_looks("coin", 1, 1, 0.15f, "Coin")));
     }
     for (float d = 0; d < landing - 1; d += 10)
         point(lip.offset(gap + d, 0, -1 - land_drop * d / landing), line_top_speed, false, d < 1);
@@ -430,12 +432,12 @@ void Track::jump(char stunt, float rise) {
                           lip.offset(gap + landing / 2, 0, -1 - land_drop / 2), road_width, 5,
                           landing, 1));
     if (drag_next_landing_) {
-        volumes_.child(
-            volume(piece_name("DragStrip", serial_), "DragTrigger", land_low.offset(4, 0),
-                   road_width, 4, 6, 1.5f)
-                .child(ObjectBuilder("Look")
-                           .position(0, -1.45f, 0)
-                           .component("MeshRenderer", looks("quad", road_width, 1, 6, "Checker"))));
+        volumes_.child(volume(piece_name("DragStrip", serial_), "DragTrigger",
+                              land_low.offset(4, 0), road_width, 4, 6, 1.5f)
+                           .child(ObjectBuilder("Look")
+                                      .position(0, -1.45f, 0)
+                                      .component("MeshRenderer", piece_looks("quad", road_width, 1,
+                                                                             6, "Checker"))));
         // The strip stops a car that bounces on it: assume the next piece starts from rest.
         reach_ = 0;
         drag_next_landing_ = false;
@@ -481,7 +483,7 @@ void Track::curve(float radius, float degrees, float bank) {
                   on_arc(radius, d / radius).offset(0, 0, 1))
                 .tag("Coins")
                 .component("BoxCollider", {{"size", nums(1.5, 1.5, 0.6)}, {"isTrigger", true}})
-                .component("MeshRenderer", looks("coin", 1, 1, 0.15f, "Coin")));
+                .component("MeshRenderer", piece_looks("coin", 1, 1, 0.15f, "Coin")));
     // Rails in short straight pieces round both edges, each at its edge's height: the inner
     // edge stays level, the outer one rises with the bank.
     const int rail_steps = std::max(4, int(arc / 10));
@@ -496,9 +498,10 @@ void Track::curve(float radius, float degrees, float bank) {
             Frame mid = on_arc(rho, (a0 + a1) / 2);
             mid.y = at_.y + (inner ? 0 : 2 * lift(u));
             const float chord = 2 * rho * std::sin((a1 - a0) / 2) + 0.4f;
-            track_.child(posed(piece_name("Rail", serial_), mid.offset(0, 0, 0.5f))
-                             .component("BoxCollider", {{"size", nums(0.8, 1, chord)}})
-                             .component("MeshRenderer", looks("box", 0.8f, 1, chord, looks_.rail)));
+            track_.child(
+                posed(piece_name("Rail", serial_), mid.offset(0, 0, 0.5f))
+                    .component("BoxCollider", {{"size", nums(0.8, 1, chord)}})
+                    .component("MeshRenderer", piece_looks("box", 0.8f, 1, chord, looks_.rail)));
         }
     }
     for (float d = pillar_spacing / 2; d < arc; d += pillar_spacing) {
@@ -507,7 +510,7 @@ void Track::curve(float radius, float degrees, float bank) {
         props_.child(
             ObjectBuilder(piece_name("Pillar", serial_))
                 .position(f.x, h / 2, f.z)
-                .component("MeshRenderer", looks("cylinder", 2.5f, h, 2.5f, looks_.pillar)));
+                .component("MeshRenderer", piece_looks("cylinder", 2.5f, h, 2.5f, looks_.pillar)));
     }
     reach_ = std::min(reach_, ms(banked_speed(radius, 0)));
     Frame end = on_arc(radius, turn);
@@ -535,25 +538,25 @@ void Track::loop(float radius) {
     if (need > 0) straight(std::ceil(need / 10 + 1) * 10, true);
 
     const float shift = loop_shift;
-    const int segments = std::clamp(int(2 * pi * radius / 0.6f), 48, 512);
+    const int segments = std::clamp(int(2 * pieces_pi * radius / 0.6f), 48, 512);
     track_.child(piece(piece_name("Loop", serial_), at_, "loop", loop_width, road_thickness, 1,
                        {radius, shift, float(segments)}, looks_.road));
-    const float round = 2 * pi * radius;
+    const float round = 2 * pieces_pi * radius;
     const int steps = int(std::ceil(round / 3.5f));
     for (int k = 0; k < steps; ++k) {
-        const float u = float(k) / float(steps), a = 2 * pi * u;
+        const float u = float(k) / float(steps), a = 2 * pieces_pi * u;
         point(at_.offset(radius * std::sin(a), shift * u, radius - radius * std::cos(a)),
               line_top_speed);
     }
     // Coins round the top, where only a car that keeps its speed takes them.
-    for (const float a : {0.8f * pi, pi, 1.2f * pi}) {
-        const float u = a / (2 * pi);
+    for (const float a : {0.8f * pieces_pi, pieces_pi, 1.2f * pieces_pi}) {
+        const float u = a / (2 * pieces_pi);
         Frame c = at_.offset(radius * std::sin(a), shift * u, radius - radius * std::cos(a) - 1);
         coins_.child(
             posed("Coin" + std::to_string(++coin_count_), c)
                 .tag("Coins")
                 .component("BoxCollider", {{"size", nums(1.5, 1.5, 0.6)}, {"isTrigger", true}})
-                .component("MeshRenderer", looks("coin", 1, 1, 0.15f, "Coin")));
+                .component("MeshRenderer", piece_looks("coin", 1, 1, 0.15f, "Coin")));
     }
     // Two legs under the loop's sides, where it is highest off the ground beside the road.
     for (const float side : {-1.0f, 1.0f}) {
@@ -562,7 +565,7 @@ void Track::loop(float radius) {
         props_.child(
             ObjectBuilder(piece_name("LoopLeg", serial_))
                 .position(f.x, h / 2, f.z)
-                .component("MeshRenderer", looks("cylinder", 1.2f, h, 1.2f, looks_.pillar)));
+                .component("MeshRenderer", piece_looks("cylinder", 1.2f, h, 1.2f, looks_.pillar)));
     }
     reach_ *= 0.9f;
     arrive(at_.offset(0, shift), round);
@@ -574,15 +577,15 @@ void Track::swinging_blocks(float length) {
     int k = 0;
     for (float d = 20; d < length - 10; d += 25, ++k) {
         const float side = (k % 2 ? 1.0f : -1.0f) * 5.8f;
-        props_.child(
-            posed(piece_name("Swing", serial_), from.offset(d, 0))
-                .child(ObjectBuilder("Block")
-                           .position(side, 0.9f, 0)
-                           .component("Rigidbody", {{"mass", 500}, {"isKinematic", true}})
-                           .component("BoxCollider", {{"size", nums(1.4, 1.8, 1.4)}})
-                           .component("MeshRenderer", looks("box", 1.4f, 1.8f, 1.4f, looks_.rail))
-                           .component("LeftRightMove",
-                                      {{"delta", 1.5}, {"Xspeed", 1.6f + 0.2f * k}})));
+        props_.child(posed(piece_name("Swing", serial_), from.offset(d, 0))
+                         .child(ObjectBuilder("Block")
+                                    .position(side, 0.9f, 0)
+                                    .component("Rigidbody", {{"mass", 500}, {"isKinematic", true}})
+                                    .component("BoxCollider", {{"size", nums(1.4, 1.8, 1.4)}})
+                                    .component("MeshRenderer",
+                                               piece_looks("box", 1.4f, 1.8f, 1.4f, looks_.rail))
+                                    .component("LeftRightMove",
+                                               {{"delta", 1.5}, {"Xspeed", 1.6f + 0.2f * k}})));
     }
 }
 
@@ -592,19 +595,20 @@ void Track::sliding_blocks(float length) {
     int k = 0;
     for (float d = 10; d < length - 30; d += 30, ++k) {
         const float side = (k % 2 ? 1.0f : -1.0f) * 5.8f;
-        props_.child(posed(piece_name("Slider", serial_), from.offset(d, side, 0.9f))
-                         .component("Rigidbody", {{"mass", 500}, {"isKinematic", true}})
-                         .component("BoxCollider", {{"size", nums(1.4, 1.8, 2.5)}})
-                         .component("MeshRenderer", looks("box", 1.4f, 1.8f, 2.5f, looks_.accent))
-                         .component("LinearMovemnt", {{"movementDirections", 4},
-                                                      {"movementSpeed", 5 + k % 3},
-                                                      {"distanceToTravel", 18}}));
+        props_.child(
+            posed(piece_name("Slider", serial_), from.offset(d, side, 0.9f))
+                .component("Rigidbody", {{"mass", 500}, {"isKinematic", true}})
+                .component("BoxCollider", {{"size", nums(1.4, 1.8, 2.5)}})
+                .component("MeshRenderer", piece_looks("box", 1.4f, 1.8f, 2.5f, looks_.accent))
+                .component("LinearMovemnt", {{"movementDirections", 4},
+                                             {"movementSpeed", 5 + k % 3},
+                                             {"distanceToTravel", 18}}));
     }
     // Blades turning high over the road: something to duck under.
     props_.child(posed(piece_name("BladePost", serial_), from.offset(length / 2, -rail_offset, 3))
-                     .component("MeshRenderer", looks("cylinder", 0.5f, 6, 0.5f, "Metal")));
+                     .component("MeshRenderer", piece_looks("cylinder", 0.5f, 6, 0.5f, "Metal")));
     props_.child(posed(piece_name("Blade", serial_), from.offset(length / 2, -rail_offset, 6))
-                     .component("MeshRenderer", looks("box", 22, 0.3f, 0.8f, looks_.accent))
+                     .component("MeshRenderer", piece_looks("box", 22, 0.3f, 0.8f, looks_.accent))
                      .component("AutoRotate", {{"RotationSpeed", nums(0, 60, 0)}}));
 }
 
@@ -706,20 +710,21 @@ LevelLayout Track::finish(bool finish_line) {
     volumes_.child(volume("End", "End", from.offset(40, 0), road_width, 6, 4));
     if (finish_line)
         volumes_.child(volume("Finish", "LevelComplete", from.offset(75, 0), road_width, 6, 3));
-    track_.child(posed("FinishGate", from.offset(75, 0))
-                     .child(ObjectBuilder("PostLeft")
-                                .position(-rail_offset - 0.2f, 3, 0)
-                                .component("MeshRenderer", looks("box", 0.8f, 6, 0.8f, "Metal")))
-                     .child(ObjectBuilder("PostRight")
-                                .position(rail_offset + 0.2f, 3, 0)
-                                .component("MeshRenderer", looks("box", 0.8f, 6, 0.8f, "Metal")))
-                     .child(ObjectBuilder("Banner")
-                                .position(0, 6.3f, 0)
-                                .component("MeshRenderer", looks("box", 2 * rail_offset + 1.2f,
-                                                                 1.4f, 0.4f, "Finish"))));
+    track_.child(
+        posed("FinishGate", from.offset(75, 0))
+            .child(ObjectBuilder("PostLeft")
+                       .position(-rail_offset - 0.2f, 3, 0)
+                       .component("MeshRenderer", piece_looks("box", 0.8f, 6, 0.8f, "Metal")))
+            .child(ObjectBuilder("PostRight")
+                       .position(rail_offset + 0.2f, 3, 0)
+                       .component("MeshRenderer", piece_looks("box", 0.8f, 6, 0.8f, "Metal")))
+            .child(ObjectBuilder("Banner")
+                       .position(0, 6.3f, 0)
+                       .component("MeshRenderer", piece_looks("box", 2 * rail_offset + 1.2f, 1.4f,
+                                                              0.4f, "Finish"))));
     track_.child(posed("EndWall", from.offset(length - 1, 0, 1.5f))
                      .component("BoxCollider", {{"size", nums(road_width, 3, 1)}})
-                     .component("MeshRenderer", looks("box", road_width, 3, 1, looks_.rail)));
+                     .component("MeshRenderer", piece_looks("box", road_width, 3, 1, looks_.rail)));
     arrive(from.offset(length, 0), length);
 
     // Fireworks round the finish line, lit one after another when the car enters "End".

@@ -5,13 +5,13 @@
 namespace sky {
 
 namespace {
-Vec3 to_vec(const btVector3& v) {
+Vec3 line_vec(const btVector3& v) {
     return {float(v.x()), float(v.y()), float(v.z())};
 }
 } // namespace
 
 void DebugLines::drawLine(const btVector3& from, const btVector3& to, const btVector3& color) {
-    lines.push_back({to_vec(from), to_vec(to), to_vec(color)});
+    lines.push_back({line_vec(from), line_vec(to), line_vec(color)});
 }
 
 void DebugLines::drawContactPoint(const btVector3& point, const btVector3& normal,

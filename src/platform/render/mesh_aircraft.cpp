@@ -15,7 +15,7 @@ namespace sky {
 
 namespace {
 
-constexpr float pi = 3.14159265358979f;
+constexpr float aircraft_pi = 3.14159265358979f;
 
 // Flat-shaded faces: each triangle gets its own three vertices and its own normal, turned away
 // from the centre given with it.
@@ -57,7 +57,8 @@ public:
         const std::vector<std::pair<float, float>> r(rings);
         const Vec3 centre{x, y, (r.front().first + r.back().first) / 2};
         auto at = [&](int i, const std::pair<float, float>& ring) {
-            const float a = 2 * pi * static_cast<float>(i % sides) / static_cast<float>(sides);
+            const float a =
+                2 * aircraft_pi * static_cast<float>(i % sides) / static_cast<float>(sides);
             return Vec3{x + ring.second * std::cos(a), y + ring.second * std::sin(a), ring.first};
         };
         for (int i = 0; i < sides; ++i) {
@@ -205,7 +206,8 @@ void asteroid(Mesh& m, Vec3 s, Vec4 p) {
         uint32_t k = seed * 2654435761u + 12345u;
         for (int o = 0; o < 3; ++o) {
             k = k * 1664525u + 1013904223u;
-            const float ph = static_cast<float>(k >> 8) / static_cast<float>(1u << 24) * 2 * pi;
+            const float ph =
+                static_cast<float>(k >> 8) / static_cast<float>(1u << 24) * 2 * aircraft_pi;
             const float fq = 1.7f + 1.3f * static_cast<float>(o);
             sum += amp * std::sin(fq * d.x + ph) * std::cos(fq * d.y - ph * 0.5f) *
                    std::sin(fq * d.z + ph * 1.7f);
@@ -220,8 +222,8 @@ void asteroid(Mesh& m, Vec3 s, Vec4 p) {
             const Vec3 d{0, j == 0 ? 1.0f : -1.0f, 0};
             return d * r * bump(d);
         }
-        const float phi = pi * static_cast<float>(j) / rings;
-        const float th = 2 * pi * static_cast<float>(i % seg) / seg;
+        const float phi = aircraft_pi * static_cast<float>(j) / rings;
+        const float th = 2 * aircraft_pi * static_cast<float>(i % seg) / seg;
         const Vec3 d{std::sin(phi) * std::cos(th), std::cos(phi), std::sin(phi) * std::sin(th)};
         return d * r * bump(d);
     };

@@ -5,31 +5,30 @@
 #include <gtest/gtest.h>
 
 using namespace sky::adnet;
-using namespace sky::adnet::secondary;
 
 namespace {
 
-struct Recorder : InitListener, LoadListener, ShowListener {
+struct Recorder : secondary::InitListener, secondary::LoadListener, secondary::ShowListener {
     std::vector<std::string> heard;
     void on_initialized() override { heard.push_back("initialized"); }
-    void on_initialize_failed(InitError, const std::string&) override {
+    void on_initialize_failed(secondary::InitError, const std::string&) override {
         heard.push_back("initialize failed");
     }
     void on_loaded(const std::string& p) override { heard.push_back("loaded " + p); }
-    void on_load_failed(const std::string& p, LoadError e, const std::string&) override {
-        heard.push_back("load failed " + p + " " + std::string(load_error_name(e)));
+    void on_load_failed(const std::string& p, secondary::LoadError e, const std::string&) override {
+        heard.push_back("load failed " + p + " " + std::string(secondary::load_error_name(e)));
     }
-    void on_show_failed(const std::string& p, ShowError e, const std::string&) override {
-        heard.push_back("show failed " + p + " " + std::string(show_error_name(e)));
+    void on_show_failed(const std::string& p, secondary::ShowError e, const std::string&) override {
+        heard.push_back("show failed " + p + " " + std::string(secondary::show_error_name(e)));
     }
     void on_show_start(const std::string& p) override { heard.push_back("start " + p); }
     void on_show_click(const std::string& p) override { heard.push_back("click " + p); }
-    void on_show_complete(const std::string& p, Completion c) override {
-        heard.push_back("complete " + p + " " + std::string(completion_name(c)));
+    void on_show_complete(const std::string& p, secondary::Completion c) override {
+        heard.push_back("complete " + p + " " + std::string(secondary::completion_name(c)));
     }
 };
 
-void answer_all(Network& n, const Answer& a) {
+void answer_all(secondary::Network& n, const Answer& a) {
     for (auto& r : n.pending())
         if (!r.answered) n.answer(r.id, a);
 }
@@ -42,9 +41,9 @@ TEST(SecondaryNetwork, APlacementLoadsShowsOnceAndReportsHowTheShowEnded) {
                                                       {Choice::close_early, "closed_early"}};
     for (auto [choice, state] : choices) {
         SCOPED_TRACE(state);
-        Network::Config c;
+        secondary::Network::Config c;
         c.profile = *profile_named("manual");
-        Network net(c);
+        secondary::Network net(c);
         Recorder r;
         net.load("P", &r); // before initialisation
         net.initialize("game", true, &r);
@@ -68,7 +67,7 @@ TEST(SecondaryNetwork, APlacementLoadsShowsOnceAndReportsHowTheShowEnded) {
 }
 
 TEST(SecondaryNetwork, AnEmptyGameIdFailsToInitialise) {
-    Network net(Network::Config{});
+    secondary::Network net(secondary::Network::Config{});
     Recorder r;
     net.initialize("", false, &r);
     net.advance(1);

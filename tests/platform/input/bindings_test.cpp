@@ -11,7 +11,7 @@ using namespace sky;
 
 namespace {
 
-constexpr double frame = 1.0 / 60;
+constexpr double step_seconds = 1.0 / 60;
 
 TEST(BindingsTest, DefaultsAreTheGamesOwnKeysAndNoKeyDoesTwoThings) {
     const Bindings b;
@@ -96,19 +96,19 @@ TEST(BindingsTest, TheAxesAndTheActionsFollowARebinding) {
     ASSERT_TRUE(b.bind(Action::Gas, 0, Key::I));
     Input in;
     in.set_key(Key::I, true);
-    in.begin_frame(frame);
+    in.begin_frame(step_seconds);
     EXPECT_FLOAT_EQ(in.axis_raw("Vertical"), 1);
     EXPECT_TRUE(b.held(in, Action::Gas));
     EXPECT_TRUE(b.pressed(in, Action::Gas));
     in.set_key(Key::I, false);
     in.set_key(Key::W, true); // W is free now
-    in.begin_frame(frame);
+    in.begin_frame(step_seconds);
     EXPECT_FLOAT_EQ(in.axis_raw("Vertical"), 0);
     EXPECT_FALSE(b.held(in, Action::Gas));
 
     // The ship's pointer lock: keyboard presses and a held gamepad button are read apart.
     in.set_key(joystick_button(7), true);
-    in.begin_frame(frame);
+    in.begin_frame(step_seconds);
     EXPECT_TRUE(b.pad_held(in, Action::PointerLock));
     EXPECT_FALSE(b.key_pressed(in, Action::PointerLock));
     b.reset();

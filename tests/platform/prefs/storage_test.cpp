@@ -26,7 +26,7 @@ using test::TempDir;
 using ::testing::HasSubstr;
 using Fault = FaultyDisk::Fault;
 
-std::unique_ptr<Store> open_ok(const fs::path& dir, const OpenOptions& options = {}) {
+std::unique_ptr<Store> open_storage_ok(const fs::path& dir, const OpenOptions& options = {}) {
     auto r = Store::open(dir, options);
     if (!r) {
         ADD_FAILURE() << r.error().message;
@@ -69,7 +69,7 @@ TEST(PrefsStorage, AWriteTheDiskRefusedIsReportedAndHoldsForThisRunOnly) {
     FaultyDisk disk;
     LogCapture log;
     {
-        auto s = open_ok(dir.path(), faulty);
+        auto s = open_storage_ok(dir.path(), faulty);
         s->set_int("LevelToLoad", 3);
         EXPECT_TRUE(s->last_write().ok());
         EXPECT_EQ(s->save_problem(), "");
@@ -85,7 +85,7 @@ TEST(PrefsStorage, AWriteTheDiskRefusedIsReportedAndHoldsForThisRunOnly) {
         EXPECT_TRUE(s->last_write().ok());
         EXPECT_EQ(s->save_problem(), "") << "saving works again";
     }
-    auto s = open_ok(dir.path());
+    auto s = open_storage_ok(dir.path());
     EXPECT_EQ(s->get_int("LevelToLoad"), 3);
     EXPECT_EQ(s->get_int("Level2status"), 1);
     EXPECT_FALSE(s->has("LevelCompletePoints"));
@@ -102,7 +102,7 @@ TEST(PrefsStorage, AStoreInMemoryByDesignReportsItsWritesAsKept) {
 // ---- a store that cannot be written still shows its progress ----
 
 void make_progress(const fs::path& dir) {
-    auto s = open_ok(dir);
+    auto s = open_storage_ok(dir);
     s->set_int("LevelToLoad", 7);
     s->set_int("Level8status", 1);
     s->set_float("LevelCompletePoints", 1250);
@@ -164,7 +164,7 @@ TEST(PrefsStorage, AFileThatCannotBeWrittenIsReadAndLeftAsItIs) {
         FaultyDisk disk(c.fault);
         expect_read_only_store(dir.path(), faulty, c.cause);
         disk.set(Fault::none);
-        auto again = open_ok(dir.path());
+        auto again = open_storage_ok(dir.path());
         EXPECT_FALSE(again->read_only());
         expect_progress(*again);
     }
@@ -194,7 +194,7 @@ TEST(PrefsStorage, OnARealFullDiskNoRefusedWriteIsReportedSavedAndTheProgressSta
     // The disk fills up while the game runs.
     std::vector<int> saved, refused;
     {
-        auto s = open_ok(dir);
+        auto s = open_storage_ok(dir);
         ASSERT_FALSE(s->read_only());
         ASSERT_TRUE(disk.fill()) << "the tmpfs never filled up";
         for (int i = 0; i < 60; ++i) {
@@ -211,7 +211,7 @@ TEST(PrefsStorage, OnARealFullDiskNoRefusedWriteIsReportedSavedAndTheProgressSta
         EXPECT_EQ(s->save_problem(), "the disk is full");
     }
     disk.unfill();
-    auto s = open_ok(dir);
+    auto s = open_storage_ok(dir);
     EXPECT_FALSE(s->read_only());
     expect_progress(*s);
     for (int i : saved)
@@ -253,7 +253,7 @@ TEST(PrefsStorage, OnAReadOnlyMountTheProgressIsRead) {
         ASSERT_TRUE(disk.set_read_only(true)) << std::strerror(errno);
         expect_read_only_store(dir, {}, "read-only file system");
         ASSERT_TRUE(disk.set_read_only(false));
-        expect_progress(*open_ok(dir));
+        expect_progress(*open_storage_ok(dir));
     }
 }
 
@@ -262,7 +262,7 @@ TEST(PrefsStorage, OnAReadOnlyMountTheProgressIsRead) {
 TEST(PrefsBatch, GroupedWritesShowAtOnceAndReachTheDiskTogetherWithOneSync) {
     TempDir dir;
     FaultyDisk disk;
-    auto s = open_ok(dir.path(), faulty);
+    auto s = open_storage_ok(dir.path(), faulty);
     const fs::path file = s->file();
 
     s->set_int("warm", 0); // a fresh log syncs its header once more on its first write
@@ -300,7 +300,7 @@ TEST(PrefsBatch, ARefusedBatchIsReportedLikeARefusedWriteAndSavesNoneOfIt) {
     FaultyDisk disk;
     LogCapture log;
     {
-        auto s = open_ok(dir.path(), faulty);
+        auto s = open_storage_ok(dir.path(), faulty);
         disk.set(Fault::full);
         Status committed;
         {
@@ -328,7 +328,7 @@ TEST(PrefsBatch, ARefusedBatchIsReportedLikeARefusedWriteAndSavesNoneOfIt) {
         s->set_int("later", 1);
         EXPECT_TRUE(s->last_write().ok());
     }
-    auto s = open_ok(dir.path());
+    auto s = open_storage_ok(dir.path());
     EXPECT_EQ(s->get_int("later"), 1);
     for (const char* key : {"LevelCompletePoints", "Level5status", "Level6status"})
         EXPECT_FALSE(s->has(key)) << key;
@@ -373,7 +373,7 @@ TEST(PrefsFolderLock, ASecondGameIsRefusedNamingTheFirstWhichGoesOnUndisturbed) 
         ::close(fd);
 
     // Once the first game is gone the folder is free, and it holds the first game's coins.
-    auto later = open_ok(dir.path());
+    auto later = open_storage_ok(dir.path());
     EXPECT_EQ(later->get_float("LevelCompletePoints"), 150);
     EXPECT_TRUE(names_starting(dir.path(), "prefs.sqlite.damaged").empty());
 }
