@@ -10,17 +10,6 @@ set(_skyway_pch_common
   <algorithm> <functional> <map> <memory> <optional> <string> <unordered_map> <variant>
   <vector>)
 
-function(_skyway_collect_targets dir)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  set(all ${targets})
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(d ${subdirs})
-    _skyway_collect_targets(${d})
-    list(APPEND all ${_skyway_targets})
-  endforeach()
-  set(_skyway_targets ${all} PARENT_SCOPE)
-endfunction()
-
 # Whether `target` is built against skyway_core (directly or through another of our libraries):
 # only those share the defines the precompiled header was made with.
 function(_skyway_uses_core target out)
@@ -57,22 +46,30 @@ function(skyway_precompiled_headers)
   if(NOT EXISTS ${empty})
     file(WRITE ${empty} "")
   endif()
+  # Made with what skyway_core gives the code built against it (glm's defines, fmt's, ...).
+  get_target_property(core_libs skyway_core INTERFACE_LINK_LIBRARIES)
+  get_target_property(core_defs skyway_core INTERFACE_COMPILE_DEFINITIONS)
   add_library(skyway_pch_code OBJECT ${empty})
-  target_link_libraries(skyway_pch_code PRIVATE glm::glm fmt::fmt nlohmann_json::nlohmann_json)
-  target_compile_definitions(skyway_pch_code PRIVATE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL)
+  target_link_libraries(skyway_pch_code PRIVATE ${core_libs})
+  target_compile_definitions(skyway_pch_code PRIVATE ${core_defs})
   target_precompile_headers(skyway_pch_code PRIVATE ${_skyway_pch_common})
   if(TARGET GTest::gtest)
     add_library(skyway_pch_tests OBJECT ${empty})
-    target_link_libraries(skyway_pch_tests PRIVATE glm::glm fmt::fmt nlohmann_json::nlohmann_json
-      GTest::gtest GTest::gmock)
-    target_compile_definitions(skyway_pch_tests PRIVATE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL)
+    target_link_libraries(skyway_pch_tests PRIVATE ${core_libs} GTest::gtest GTest::gmock)
+    target_compile_definitions(skyway_pch_tests PRIVATE ${core_defs})
     skyway_test_options(skyway_pch_tests)
     target_precompile_headers(skyway_pch_tests PRIVATE ${_skyway_pch_common}
       <gtest/gtest.h> <gmock/gmock.h>)
   endif()
 
-  _skyway_collect_targets(${PROJECT_SOURCE_DIR})
-  foreach(t ${_skyway_targets})
+  # Every target of the build (the folders as cmake/unity.cmake collects them).
+  _skyway_collect_dirs(${PROJECT_SOURCE_DIR})
+  set(targets "")
+  foreach(d ${_skyway_dirs})
+    get_property(in_dir DIRECTORY ${d} PROPERTY BUILDSYSTEM_TARGETS)
+    list(APPEND targets ${in_dir})
+  endforeach()
+  foreach(t ${targets})
     get_target_property(type ${t} TYPE)
     if(NOT (type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "EXECUTABLE"))
       continue()
