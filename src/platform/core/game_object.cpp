@@ -4,6 +4,7 @@
 #include "platform/core/guard.h"
 #include "platform/core/reflect.h"
 
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
@@ -17,19 +18,80 @@ Mat4 Transform::local_matrix() const {
     return glm::scale(m, local_scale);
 }
 
-Mat4 Transform::world_matrix() const {
+namespace {
+
+uint64_t last_pose_stamp = 0;
+uint64_t last_pose_round = 0;
+
+template <typename T> bool same_pose_bits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+} // namespace
+
+uint64_t Transform::next_pose_round() {
+    return ++last_pose_round;
+}
+
+uint64_t Transform::refresh(uint64_t round) const {
+    PoseCache& c = cache_;
+    if (round != 0 && c.round == round) return c.stamp;
     const Transform* p = parent();
-    return p ? p->world_matrix() * local_matrix() : local_matrix();
+    const uint64_t ps = p ? p->refresh(round) : 0;
+    // Bits, not values: a zero that changed its sign, or a NaN, is a change to the arithmetic.
+    if (c.stamp == 0 || c.parent != p || c.parent_stamp != ps ||
+        !same_pose_bits(c.position, local_position) ||
+        !same_pose_bits(c.rotation, local_rotation) || !same_pose_bits(c.scale, local_scale)) {
+        c.parent = p;
+        c.parent_stamp = ps;
+        c.position = local_position;
+        c.rotation = local_rotation;
+        c.scale = local_scale;
+        c.stamp = ++last_pose_stamp;
+        c.has_world = c.has_world_position = c.has_world_rotation = false;
+    }
+    if (round != 0) c.round = round;
+    return c.stamp;
+}
+
+const Mat4& Transform::kept_world() const {
+    PoseCache& c = cache_;
+    if (!c.has_world) {
+        c.world = c.parent ? c.parent->kept_world() * local_matrix() : local_matrix();
+        c.has_world = true;
+    }
+    return c.world;
+}
+
+const Quat& Transform::kept_rotation() const {
+    PoseCache& c = cache_;
+    if (!c.has_world_rotation) {
+        c.world_rotation =
+            c.parent ? glm::normalize(c.parent->kept_rotation() * local_rotation) : local_rotation;
+        c.has_world_rotation = true;
+    }
+    return c.world_rotation;
+}
+
+Mat4 Transform::world_matrix() const {
+    refresh(0);
+    return kept_world();
 }
 
 Vec3 Transform::position() const {
-    const Transform* p = parent();
-    return p ? Vec3(p->world_matrix() * Vec4(local_position, 1.0f)) : local_position;
+    refresh(0);
+    PoseCache& c = cache_;
+    if (!c.has_world_position) {
+        c.world_position =
+            c.parent ? Vec3(c.parent->kept_world() * Vec4(local_position, 1.0f)) : local_position;
+        c.has_world_position = true;
+    }
+    return c.world_position;
 }
 
 Quat Transform::rotation() const {
-    const Transform* p = parent();
-    return p ? glm::normalize(p->rotation() * local_rotation) : local_rotation;
+    refresh(0);
+    return kept_rotation();
 }
 
 void Transform::set_position(const Vec3& world) {

@@ -4,6 +4,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,43 @@ public:
     Transform* parent() const;
     size_t child_count() const;
     Transform* child(size_t i) const;
+
+    /// A number that is the same as the last time only while this transform's local position,
+    /// rotation and scale, its parent and the parents' own are the same to the bit: equal numbers
+    /// mean the same world pose. Numbers are never reused, also by another transform.
+    uint64_t pose_stamp() const { return refresh(0); }
+    /// The same, as one look of a round (from `next_pose_round`): many looks in a row while no
+    /// transform changes, such as the static colliders' of a physics step. A transform already
+    /// looked at in the round is taken as it was then, so parents that many share are compared
+    /// once a round.
+    uint64_t pose_stamp(uint64_t round) const { return refresh(round); }
+    static uint64_t next_pose_round();
+
+private:
+    // The world pose is worked out from the locals the first time it is asked for and kept until
+    // they, the parent or the parent's own pose change; the locals are public fields, so a change
+    // is found by comparing them with the copy the kept pose was worked out from. The kept values
+    // come from the same arithmetic as worked out afresh, so they are the same to the bit.
+    struct PoseCache {
+        const Transform* parent = nullptr; // compared, and followed only right after a refresh
+        uint64_t parent_stamp = 0;
+        uint64_t stamp = 0; // 0 until the first look
+        uint64_t round = 0; // the round of the last look in one
+        Vec3 position{0, 0, 0}, scale{1, 1, 1};
+        Quat rotation{1, 0, 0, 0};
+        bool has_world = false, has_world_position = false, has_world_rotation = false;
+        Vec3 world_position{0, 0, 0};
+        Quat world_rotation{1, 0, 0, 0};
+        Mat4 world{1.0f};
+    };
+    // Compares this transform and its parents with their copies, up the chain, and starts afresh
+    // where one differs; returns the stamp.
+    uint64_t refresh(uint64_t round) const;
+    // The kept world matrix and rotation, worked out when missing; only right after a refresh.
+    const Mat4& kept_world() const;
+    const Quat& kept_rotation() const;
+
+    mutable PoseCache cache_;
 };
 
 /// An object of a scene: name, tag, layer, active flag, parent and ordered children, a transform

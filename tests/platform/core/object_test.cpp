@@ -3,6 +3,9 @@
 #include "fixture.h"
 
 #include <atomic>
+#include <cmath>
+#include <cstring>
+#include <functional>
 #include <thread>
 #include <typeinfo>
 
@@ -119,6 +122,154 @@ TEST_F(ObjectTest, WorldPoseFollowsTheParentChain) {
     c.transform().set_position({0, 0, 0});
     EXPECT_NEAR(glm::length(c.transform().position()), 0, 1e-5);
     EXPECT_NEAR(c.transform().forward().x, 1, 1e-5);
+}
+
+// ---- kept world poses ----
+
+namespace {
+
+// The world pose worked out afresh from the locals, root first, with the arithmetic that
+// Transform's readers use: what a kept pose must equal to the bit.
+struct FreshPose {
+    Mat4 world;
+    Vec3 position;
+    Quat rotation;
+};
+
+FreshPose fresh_pose(const Transform& t) {
+    std::vector<const Transform*> chain;
+    for (const Transform* p = &t; p; p = p->parent())
+        chain.insert(chain.begin(), p);
+    Mat4 parent_world(1.0f);
+    Mat4 world = chain[0]->local_matrix();
+    Quat rotation = chain[0]->local_rotation;
+    for (size_t i = 1; i < chain.size(); ++i) {
+        parent_world = world;
+        world = world * chain[i]->local_matrix();
+        rotation = glm::normalize(rotation * chain[i]->local_rotation);
+    }
+    const Vec3 position =
+        chain.size() == 1 ? t.local_position : Vec3(parent_world * Vec4(t.local_position, 1.0f));
+    return {world, position, rotation};
+}
+
+template <typename T> bool same_bits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+void expect_fresh(const Transform& t, const std::string& after) {
+    const FreshPose f = fresh_pose(t);
+    EXPECT_TRUE(same_bits(t.world_matrix(), f.world)) << "world matrix after " << after;
+    EXPECT_TRUE(same_bits(t.position(), f.position)) << "position after " << after;
+    EXPECT_TRUE(same_bits(t.rotation(), f.rotation)) << "rotation after " << after;
+}
+
+} // namespace
+
+// Each change is made after the poses were read (and so kept), and the next read must see it: a
+// write to any local field of the object or of a parent, a reparenting, a write of a zero of the
+// other sign, and a change written back between two reads.
+TEST_F(ObjectTest, KeptWorldPosesFollowEveryChangeOfTheChainToTheBit) {
+    auto& root = object("Root");
+    auto& group = object("Group", &root);
+    auto& piece = object("Piece", &group);
+    auto& other = object("Other");
+    root.transform().local_position = {10, 0, -3};
+    root.transform().set_local_euler_angles({0, 30, 0});
+    group.transform().local_position = {1, 2, 3};
+    group.transform().local_scale = {2, 2, 2};
+    group.transform().set_local_euler_angles({10, 0, 5});
+    piece.transform().local_position = {0, 0, 4};
+    other.transform().local_position = {-5, 1, 0};
+    other.transform().set_local_euler_angles({0, -70, 0});
+    Transform& t = piece.transform();
+
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"the root's position", [&] { root.transform().local_position.x += 0.25f; }},
+        {"the root's rotation",
+         [&] {
+             root.transform().set_local_euler_angles({0, 31, 0});
+         }},
+        {"the group's scale", [&] { group.transform().local_scale.y = 3; }},
+        {"the group's rotation",
+         [&] {
+             group.transform().rotate({0, 0, 45});
+         }},
+        {"its own position",
+         [&] {
+             t.local_position = {0, 1, 4};
+         }},
+        {"its own rotation", [&] { t.set_rotation(math::euler(0, 90, 0)); }},
+        {"its own scale", [&] { t.local_scale.z = 0.5f; }},
+        {"a world move",
+         [&] {
+             t.translate({1, 0, 0}, false);
+         }},
+        {"a move to another parent, the locals kept", [&] { piece.set_parent(&other, false); }},
+        {"a move back, the world pose kept", [&] { piece.set_parent(&group, true); }},
+        {"a move to the root of the scene", [&] { piece.set_parent(nullptr, false); }},
+        {"a move back under the group", [&] { piece.set_parent(&group, false); }},
+        {"a zero of the other sign", [&] { group.transform().local_position.x = -0.0f; }},
+        {"the zero's sign back", [&] { group.transform().local_position.x = 0.0f; }},
+    };
+    expect_fresh(t, "the first read");
+    for (const auto& [what, change] : changes) {
+        (void)t.world_matrix();
+        (void)t.position();
+        (void)t.rotation();
+        const uint64_t before = t.pose_stamp();
+        change();
+        expect_fresh(t, what);
+        expect_fresh(group.transform(), what + " (the group)");
+        EXPECT_NE(t.pose_stamp(), before) << what;
+    }
+
+    // A change written back before the next read is no change: the kept pose is still right.
+    const uint64_t still = t.pose_stamp();
+    const Vec3 was = root.transform().local_position;
+    root.transform().local_position.y = 100;
+    root.transform().local_position = was;
+    EXPECT_EQ(t.pose_stamp(), still);
+    expect_fresh(t, "a change written back");
+    // A read of the parent alone does not make the child's kept pose look current.
+    group.transform().local_position.z += 1;
+    (void)group.transform().world_matrix();
+    expect_fresh(t, "a read of the parent after its move");
+}
+
+// A round of looks takes a transform once; the next round sees what changed between them.
+TEST_F(ObjectTest, PoseStampsOfARoundSeeChangesMadeBeforeTheNextRound) {
+    auto& level = object("Level");
+    auto& a = object("A", &level);
+    auto& b = object("B", &level);
+    uint64_t round = Transform::next_pose_round();
+    const uint64_t sa = a.transform().pose_stamp(round);
+    const uint64_t sb = b.transform().pose_stamp(round);
+    EXPECT_EQ(a.transform().pose_stamp(round), sa);
+    round = Transform::next_pose_round();
+    EXPECT_EQ(a.transform().pose_stamp(round), sa) << "nothing moved";
+    level.transform().local_position.y = 1;
+    round = Transform::next_pose_round();
+    EXPECT_NE(a.transform().pose_stamp(round), sa) << "the shared parent moved";
+    EXPECT_NE(b.transform().pose_stamp(round), sb);
+    expect_fresh(b.transform(), "the shared parent's move");
+}
+
+// Objects of a scene that went leave no kept pose behind for those of the next, which may lie
+// where they lay.
+TEST_F(ObjectTest, KeptWorldPosesDoNotOutliveTheirScene) {
+    const auto scene = [](int x) {
+        return fmt::format(R"({{"objects":[{{"name":"P","position":[{}, 0, 0],"rotation":[0, {}, 0],
+                              "children":[{{"name":"C","position":[0, 0, 1]}}]}}]}})",
+                           x, 10 * x);
+    };
+    for (int x = 1; x <= 3; ++x) {
+        load_json(scene(x));
+        GameObject* c = engine.find_path("P/C");
+        ASSERT_NE(c, nullptr);
+        expect_fresh(c->transform(), "load " + std::to_string(x));
+        EXPECT_NEAR(c->transform().position().x, x + std::sin(glm::radians(10.0f * x)), 1e-5);
+    }
 }
 
 // ---- component lookup by type ----

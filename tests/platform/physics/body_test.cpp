@@ -2,6 +2,7 @@
 // values a body cannot take.
 
 #include "platform/physics/physics_fixture.h"
+#include "platform/physics/pose_watch.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -216,4 +217,53 @@ TEST_F(BodyTest, ValuesABodyCannotTakeAreLoggedAndReplaced) {
     EXPECT_TRUE(log.contains("a box needs a size above 0"));
     EXPECT_TRUE(rb.colliders().empty());
     EXPECT_LT(rb.position().y, 0) << "still a body: it falls";
+}
+
+// What the bodies' and static colliders' sync asks before it copies a pose into the world: a
+// move of the object or of any parent, a reparenting and a value that is no number are moves, a
+// write of the same value is none; and looks of a round see what moved before the round.
+TEST_F(BodyTest, APoseWatchSeesEveryMoveOfTheChainAndNoWriteOfTheSameValue) {
+    GameObject& level = object("Level");
+    GameObject& group = object("Group", &level);
+    GameObject& box = object("Box", &group);
+    GameObject& other = object("Other");
+    PoseWatch watch;
+    EXPECT_TRUE(watch.moved(box)) << "the first look";
+    EXPECT_FALSE(watch.moved(box));
+    level.transform().local_position = level.transform().local_position;
+    group.transform().local_rotation = Quat(1, 0, 0, 0);
+    EXPECT_FALSE(watch.moved(box)) << "the same values written again";
+    group.transform().local_position.y = 0.0f;
+    group.transform().local_position.y = -0.0f;
+    EXPECT_FALSE(watch.moved(box)) << "a zero of the other sign is the same place";
+    level.transform().local_scale.x = 2;
+    EXPECT_TRUE(watch.moved(box)) << "the level scaled";
+    EXPECT_FALSE(watch.moved(box));
+    group.set_parent(&other, false);
+    EXPECT_TRUE(watch.moved(box)) << "the group under another parent";
+    EXPECT_FALSE(watch.moved(box));
+    other.transform().local_position.x = std::nanf("");
+    EXPECT_TRUE(watch.moved(box)) << "no number";
+    EXPECT_TRUE(watch.moved(box)) << "no number is unequal to itself, at every look";
+    other.transform().local_position.x = 1;
+    EXPECT_TRUE(watch.moved(box));
+    EXPECT_FALSE(watch.moved(box));
+    watch.forget();
+    EXPECT_TRUE(watch.moved(box)) << "a look after forget is a first look";
+
+    // Two boxes under one group, looked at in rounds as the static colliders are.
+    GameObject& box2 = object("Box2", &group);
+    PoseWatch watch2;
+    PoseRound round;
+    const auto look = [&] {
+        round.next();
+        return std::pair{watch.moved(box, round), watch2.moved(box2, round)};
+    };
+    EXPECT_EQ(look(), std::pair(false, true)) << "the second box is new";
+    EXPECT_EQ(look(), std::pair(false, false));
+    group.transform().local_position.z += 1;
+    EXPECT_EQ(look(), std::pair(true, true)) << "their group moved";
+    box2.transform().local_position.z += 1;
+    EXPECT_EQ(look(), std::pair(false, true)) << "one box moved";
+    EXPECT_EQ(look(), std::pair(false, false));
 }
