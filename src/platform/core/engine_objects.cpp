@@ -60,7 +60,7 @@ GameObject& Engine::create_object(std::string name, GameObject* parent) {
     Scene& scene = parent ? *parent->scene_ : *active_;
     auto obj = std::unique_ptr<GameObject>(new GameObject(*this, scene, std::move(name)));
     GameObject& ref = *obj;
-    ref.parent_ = parent;
+    ref.link_parent(parent);
     (parent ? parent->children_ : scene.roots_).push_back(std::move(obj));
     activate_tree(ref);
     return ref;
@@ -74,7 +74,7 @@ std::unique_ptr<GameObject> Engine::build_tree(Scene& scene, const ObjectDesc& d
     o->tag_ = d.tag;
     o->layer_ = d.layer;
     o->active_self_ = d.active;
-    o->parent_ = parent;
+    o->link_parent(parent);
     o->transform().local_position = d.position;
     o->transform().local_rotation = d.rotation;
     o->transform().local_scale = d.scale;

@@ -153,11 +153,6 @@ Vec3 Transform::inverse_transform_direction(const Vec3& world) const {
     return glm::inverse(rotation()) * world;
 }
 
-Transform* Transform::parent() const {
-    GameObject* p = game_object().parent();
-    return p ? &p->transform() : nullptr;
-}
-
 size_t Transform::child_count() const {
     return game_object().child_count();
 }
@@ -261,7 +256,7 @@ void GameObject::set_parent(GameObject* new_parent, bool keep_world) {
         }
     assert(self && "object not found under its parent");
     engine_->note_structure_change();
-    parent_ = new_parent;
+    link_parent(new_parent);
     Scene* scene = new_parent ? new_parent->scene_ : scene_;
     (new_parent ? new_parent->children_ : scene->roots_).push_back(std::move(self));
     if (scene != scene_) {

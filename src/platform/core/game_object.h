@@ -47,7 +47,7 @@ public:
     Vec3 transform_direction(const Vec3& local) const { return rotation() * local; }
     Vec3 inverse_transform_direction(const Vec3& world) const;
 
-    Transform* parent() const;
+    Transform* parent() const { return up_; }
     size_t child_count() const;
     Transform* child(size_t i) const;
 
@@ -68,12 +68,15 @@ private:
     // is found by comparing them with the copy the kept pose was worked out from. The kept values
     // come from the same arithmetic as worked out afresh, so they are the same to the bit.
     struct PoseCache {
+        // What a look compares, first and together.
         const Transform* parent = nullptr; // compared, and followed only right after a refresh
         uint64_t parent_stamp = 0;
         uint64_t stamp = 0; // 0 until the first look
         uint64_t round = 0; // the round of the last look in one
-        Vec3 position{0, 0, 0}, scale{1, 1, 1};
+        Vec3 position{0, 0, 0};
         Quat rotation{1, 0, 0, 0};
+        Vec3 scale{1, 1, 1};
+        // What was worked out from it.
         bool has_world = false, has_world_position = false, has_world_rotation = false;
         Vec3 world_position{0, 0, 0};
         Quat world_rotation{1, 0, 0, 0};
@@ -86,6 +89,8 @@ private:
     const Mat4& kept_world() const;
     const Quat& kept_rotation() const;
 
+    friend class GameObject;
+    Transform* up_ = nullptr; ///< the parent's transform, set with the object's parent
     mutable PoseCache cache_;
 };
 
@@ -148,6 +153,10 @@ private:
     GameObject(Engine& engine, Scene& scene, std::string name);
     void collect_components(const TypeInfo* type, bool include_inactive,
                             std::vector<Component*>& out) const;
+    void link_parent(GameObject* p) {
+        parent_ = p;
+        transform_->up_ = p ? p->transform_ : nullptr;
+    }
 
     Engine* engine_;
     Scene* scene_;
