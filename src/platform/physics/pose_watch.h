@@ -6,6 +6,7 @@
 
 #include "platform/core/game_object.h"
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -26,16 +27,18 @@ private:
 
 class PoseWatch {
 public:
-    /// True the first time and whenever the chain moved (or changed) since the last call.
-    bool moved(const GameObject& obj) { return moved(obj, obj.transform().pose_stamp()); }
+    /// True the first time and whenever the chain moved (or changed) since the last call. A watch
+    /// watches one object.
+    bool moved(const GameObject& obj) { return moved(obj, watched(obj).pose_stamp()); }
     /// The same, as one look of `round`.
     bool moved(const GameObject& obj, PoseRound& round) {
-        return moved(obj, obj.transform().pose_stamp(round.round()));
+        return moved(obj, watched(obj).pose_stamp(round.round()));
     }
     void forget() {
         chain_.clear();
         stamp_ = 0;
         unsteady_ = false;
+        transform_ = nullptr;
     }
 
 private:
@@ -47,6 +50,13 @@ private:
             return t == o.t && position == o.position && scale == o.scale && rotation == o.rotation;
         }
     };
+
+    // The object's transform, kept: a look that finds no change then reads nothing of the object.
+    const Transform& watched(const GameObject& obj) {
+        if (!transform_) transform_ = &obj.transform();
+        assert(transform_ == &obj.transform() && "a pose watch watches one object");
+        return *transform_;
+    }
 
     bool moved(const GameObject& obj, uint64_t stamp) {
         // The same stamp is the same bits; a NaN, unequal to itself, moves at every look.
@@ -78,9 +88,10 @@ private:
         return changed;
     }
 
-    std::vector<Level> chain_;
+    const Transform* transform_ = nullptr;
     uint64_t stamp_ = 0;    ///< the transform's stamp at the last look
     bool unsteady_ = false; ///< the last look met a NaN
+    std::vector<Level> chain_;
 };
 
 } // namespace sky
