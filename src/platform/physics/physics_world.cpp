@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/core/reflect.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/ray_prune.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/world_impl.h"
 
@@ -166,7 +167,8 @@ namespace {
 struct MaskedRay final : btCollisionWorld::RayResultCallback {
     MaskedRay(const btVector3& from, const btVector3& to, LayerMask mask, bool triggers,
               const btCollisionObject* ignore)
-        : from_(from), to_(to), mask_(mask), triggers_(triggers), ignore_(ignore) {
+        : from_(from), to_(to), length_((to - from).length()), mask_(mask), triggers_(triggers),
+          ignore_(ignore) {
         // One-sided triangles: a ray from inside a closed mesh does not hit its far side.
         m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
     }
@@ -174,6 +176,13 @@ struct MaskedRay final : btCollisionWorld::RayResultCallback {
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o == ignore_) return false;
         if (!triggers_ && is_volume(o)) return false;
+        // A box the ray surely passes, up to the closest hit so far, is not handed to Bullet's
+        // far dearer test of it.
+        const btCollisionShape* shape = o->getCollisionShape();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+            ray_surely_misses_box(static_cast<const btBoxShape&>(*shape), o->getWorldTransform(),
+                                  from_, to_, length_, m_closestHitFraction))
+            return false;
         return true;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
@@ -193,6 +202,7 @@ struct MaskedRay final : btCollisionWorld::RayResultCallback {
     }
 
     btVector3 from_, to_;
+    btScalar length_;
     LayerMask mask_;
     bool triggers_;
     const btCollisionObject* ignore_;
