@@ -213,21 +213,25 @@ struct MaskedRay final : btCollisionWorld::RayResultCallback {
 
 } // namespace
 
-std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction,
-                                                float max_distance, LayerMask mask,
-                                                QueryTriggers triggers,
-                                                const Rigidbody* ignore) const {
+namespace {
+
+// A ray as the world casts it: from the origin, `reach` metres along the direction.
+struct RaySpan {
+    btVector3 from, to;
+    float reach;
+};
+
+std::optional<RaySpan> span_of(const Vec3& origin, const Vec3& direction, float max_distance) {
     const float len = glm::length(direction);
     if (!(len > 1e-12f) || !(max_distance > 0) || !std::isfinite(len) ||
         !std::isfinite(origin.x + origin.y + origin.z))
         return std::nullopt;
     // Bullet's ray tests lose precision over very long rays; nothing in a level is this far.
     const float reach = std::min(max_distance, 1.0e5f);
-    const btVector3 from = to_bt(origin);
-    const btVector3 to = to_bt(origin + direction / len * reach);
-    MaskedRay ray(from, to, mask, triggers == QueryTriggers::collide,
-                  ignore ? ignore->bullet_body() : nullptr);
-    impl_->world.rayTest(from, to, ray);
+    return RaySpan{to_bt(origin), to_bt(origin + direction / len * reach), reach};
+}
+
+std::optional<RaycastHit> hit_of(const MaskedRay& ray, float reach) {
     if (!ray.collider) return std::nullopt;
     RaycastHit hit;
     hit.point = to_vec(ray.point);
@@ -238,6 +242,115 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
     hit.collider = ray.collider;
     hit.body = ray.collider->attached_body();
     return hit;
+}
+
+} // namespace
+
+std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction,
+                                                float max_distance, LayerMask mask,
+                                                QueryTriggers triggers,
+                                                const Rigidbody* ignore) const {
+    const auto span = span_of(origin, direction, max_distance);
+    if (!span) return std::nullopt;
+    MaskedRay ray(span->from, span->to, mask, triggers == QueryTriggers::collide,
+                  ignore ? ignore->bullet_body() : nullptr);
+    impl_->world.rayTest(span->from, span->to, ray);
+    return hit_of(ray, span->reach);
+}
+
+// ---- rays that share one look into the broadphase ----
+
+namespace physics_detail {
+
+std::array<uint64_t, 3> broadphase_stamp(const btDbvtBroadphase& b) {
+    auto two = [](uint32_t hi, uint32_t lo) { return (uint64_t(hi) << 32) | lo; };
+    return {two(uint32_t(b.m_sets[0].m_leaves), uint32_t(b.m_sets[1].m_leaves)),
+            two(b.m_updates_call, b.m_updates_done), two(uint32_t(b.m_pid), uint32_t(b.m_gid))};
+}
+
+void gather_leaves(const btDbvtBroadphase& b, const btVector3& lo, const btVector3& hi,
+                   std::vector<const btDbvtNode*>& out) {
+    struct Collect final : btDbvt::ICollide {
+        std::vector<const btDbvtNode*>& leaves;
+        explicit Collect(std::vector<const btDbvtNode*>& l) : leaves(l) {}
+        void Process(const btDbvtNode* leaf) override { leaves.push_back(leaf); }
+    } collect(out);
+    out.clear();
+    // A leaf a ray's test keeps lies in every box above it in the tree, so a walk that keeps what
+    // meets the box finds it; and it pops the second child first, as the ray's walk does.
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+    for (const btDbvt& set : b.m_sets)
+        set.collideTV(set.m_root, box, collect);
+}
+
+void ray_test_leaves(const std::vector<const btDbvtNode*>& leaves, const btVector3& from,
+                     const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
+    // What btCollisionWorld::rayTest sets up for the broadphase's walk (btSingleRayCallback).
+    btVector3 dir = to - from;
+    dir.normalize();
+    const btVector3 inverse(
+        dir[0] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[0],
+        dir[1] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[1],
+        dir[2] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[2]);
+    unsigned int signs[3] = {inverse[0] < 0.0, inverse[1] < 0.0, inverse[2] < 0.0};
+    const btScalar lambda_max = dir.dot(to - from);
+    btTransform from_pose = btTransform::getIdentity(), to_pose = btTransform::getIdentity();
+    from_pose.setOrigin(from);
+    to_pose.setOrigin(to);
+    const btVector3 zero(0, 0, 0); // a ray's box
+    for (const btDbvtNode* leaf : leaves) {
+        // The walk's test of the leaf's box (btDbvt::rayTestInternal).
+        const btVector3 bounds[2] = {leaf->volume.Mins() - zero, leaf->volume.Maxs() - zero};
+        btScalar tmin = 1.f;
+        if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0.f, lambda_max)) continue;
+        // The hand-over to the callback (btSingleRayCallback::process).
+        if (cb.m_closestHitFraction == btScalar(0.f)) continue;
+        auto* o = static_cast<btCollisionObject*>(
+            static_cast<btBroadphaseProxy*>(leaf->data)->m_clientObject);
+        if (cb.needsCollision(o->getBroadphaseHandle()))
+            btCollisionWorld::rayTestSingle(from_pose, to_pose, o, o->getCollisionShape(),
+                                            o->getWorldTransform(), cb);
+    }
+}
+
+} // namespace physics_detail
+
+RayBatch::RayBatch(const PhysicsWorld& world) : world_(world) {
+}
+
+void RayBatch::gather(const Vec3& lo, const Vec3& hi) {
+    const btDbvtBroadphase& b = world_.impl().broadphase;
+    // The leaves gathered reach a little past the box: a leaf whose box a ray's test keeps may
+    // lie a rounding error off the ray.
+    const Vec3 pad(0.05f + 1e-5f * std::max({glm::length(lo), glm::length(hi)}));
+    gather_leaves(b, to_bt(lo - pad), to_bt(hi + pad), leaves_);
+    lo_ = lo;
+    hi_ = hi;
+    stamp_ = broadphase_stamp(b);
+    gathered_ = true;
+}
+
+void RayBatch::clear() {
+    gathered_ = false;
+    leaves_.clear();
+}
+
+std::optional<RaycastHit> RayBatch::raycast(const Vec3& origin, const Vec3& direction,
+                                            float max_distance, LayerMask mask,
+                                            QueryTriggers triggers, const Rigidbody* ignore) const {
+    const auto span = span_of(origin, direction, max_distance);
+    if (!span) return std::nullopt;
+    auto within = [this](const btVector3& p) {
+        const Vec3 v = to_vec(p);
+        return glm::all(glm::greaterThanEqual(v, lo_)) && glm::all(glm::lessThanEqual(v, hi_));
+    };
+    if (!gathered_ || !within(span->from) || !within(span->to) ||
+        broadphase_stamp(world_.impl().broadphase) != stamp_)
+        return world_.raycast(origin, direction, max_distance, mask, triggers, ignore);
+    MaskedRay ray(span->from, span->to, mask, triggers == QueryTriggers::collide,
+                  ignore ? ignore->bullet_body() : nullptr);
+    ray_test_leaves(leaves_, span->from, span->to, ray);
+    return hit_of(ray, span->reach);
 }
 
 // ---- the step ----

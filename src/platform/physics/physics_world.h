@@ -20,11 +20,14 @@
 #include "platform/core/engine.h"
 #include "platform/core/math.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class btIDebugDraw;
+struct btDbvtNode;
 
 namespace sky {
 
@@ -104,9 +107,33 @@ public:
 
     struct Impl; ///< Bullet's side; only the physics components see inside
     Impl& impl() { return *impl_; }
+    const Impl& impl() const { return *impl_; }
 
 private:
     std::unique_ptr<Impl> impl_;
+};
+
+/// Short rays cast in a row within one box while nothing in the world moves (the wheels of a car
+/// in one step) share one look into the broadphase: `gather` collects the colliders whose bounding
+/// boxes meet the box, in the order Bullet's ray test visits them, and each ray tests those its
+/// own look would have found. The hits are PhysicsWorld::raycast's to the bit; a ray that leaves
+/// the box, or one cast after the broadphase changed or before a gather, is cast by the world.
+class RayBatch {
+public:
+    explicit RayBatch(const PhysicsWorld& world);
+    void gather(const Vec3& lo, const Vec3& hi);
+    void clear();
+    std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float max_distance,
+                                      LayerMask mask = all_layers,
+                                      QueryTriggers triggers = QueryTriggers::ignore,
+                                      const Rigidbody* ignore = nullptr) const;
+
+private:
+    const PhysicsWorld& world_;
+    bool gathered_ = false;
+    Vec3 lo_{0}, hi_{0};
+    std::array<uint64_t, 3> stamp_{};
+    std::vector<const btDbvtNode*> leaves_;
 };
 
 /// Makes `world` the physics of `engine` for the rest of the run: it joins the engine's systems,

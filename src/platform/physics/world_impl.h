@@ -5,6 +5,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/pose_watch.h"
 
+#include <array>
 #include <btBulletDynamicsCommon.h>
 #include <utility>
 #include <vector>
@@ -73,6 +74,18 @@ inline btDefaultCollisionConstructionInfo collision_pools() {
     info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
     return info;
 }
+
+/// A mark of the broadphase's state: it changes whenever a proxy joins, leaves or moves, or the
+/// broadphase collides its trees.
+std::array<uint64_t, 3> broadphase_stamp(const btDbvtBroadphase& b);
+/// The broadphase's leaves whose boxes meet the box from `lo` to `hi`, in the order its ray test
+/// visits them (the dynamic tree, then the fixed one; depth first, second child first).
+void gather_leaves(const btDbvtBroadphase& b, const btVector3& lo, const btVector3& hi,
+                   std::vector<const btDbvtNode*>& out);
+/// Bullet's world ray test (btCollisionWorld::rayTest on a btDbvtBroadphase) over `leaves` alone:
+/// the same tests of each leaf's box, the same hand-over to `cb`, in the same order.
+void ray_test_leaves(const std::vector<const btDbvtNode*>& leaves, const btVector3& from,
+                     const btVector3& to, btCollisionWorld::RayResultCallback& cb);
 
 } // namespace physics_detail
 

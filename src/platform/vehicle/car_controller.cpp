@@ -40,15 +40,23 @@ Vec3 vec(const btVector3& v) {
 }
 
 // The wheels' rays: the closest solid collider below each wheel, never the car itself and never
-// a trigger volume (a checkpoint pad on the road must not lift the car off it).
+// a trigger volume (a checkpoint pad on the road must not lift the car off it). The four rays of
+// a step share one look into the broadphase, around the car.
 class WheelRays final : public btVehicleRaycaster {
 public:
-    WheelRays(PhysicsWorld& world, const Rigidbody& car) : world_(world), car_(car) {}
+    WheelRays(PhysicsWorld& world, const Rigidbody& car)
+        : world_(world), car_(car), batch_(world) {}
+    /// Gathers what lies within `reach` of the chassis' origin, where every wheel's ray stays.
+    void gather(const btRaycastVehicle& vehicle, float reach) {
+        const Vec3 at = vec(vehicle.getChassisWorldTransform().getOrigin());
+        batch_.gather(at - Vec3(reach), at + Vec3(reach));
+    }
+    void clear() { batch_.clear(); }
     void* castRay(const btVector3& from, const btVector3& to,
                   btVehicleRaycasterResult& result) override {
         const Vec3 a = vec(from), b = vec(to);
         const float len = glm::length(b - a);
-        auto hit = world_.raycast(a, b - a, len, all_layers, QueryTriggers::ignore, &car_);
+        auto hit = batch_.raycast(a, b - a, len, all_layers, QueryTriggers::ignore, &car_);
         if (!hit) return nullptr;
         result.m_hitPointInWorld = bt(hit->point);
         result.m_hitNormalInWorld = bt(hit->normal);
@@ -59,7 +67,20 @@ public:
 private:
     PhysicsWorld& world_;
     const Rigidbody& car_;
+    RayBatch batch_;
 };
+
+// How far from the chassis' origin the wheels' rays reach: the farthest wheel's hanging point and
+// its ray (spring at rest and radius), with room to spare.
+float wheel_reach(const btRaycastVehicle& vehicle) {
+    float reach = 0;
+    for (int i = 0; i < vehicle.getNumWheels(); ++i) {
+        const btWheelInfo& w = vehicle.getWheelInfo(i);
+        reach = std::max(reach, float(w.m_chassisConnectionPointCS.length() +
+                                      w.getSuspensionRestLength() + w.m_wheelsRadius));
+    }
+    return reach + 0.5f;
+}
 
 // Full engine pull up to 90 % of the top speed, fading to none at it.
 float pull(float v, float top) {
@@ -186,12 +207,15 @@ void CarController::before_step(double dt) {
     }
     if (!vehicle_ || vehicle_->getRigidBody() != chassis)
         if (!build(*rb)) return;
+    auto& rays = static_cast<WheelRays&>(*rays_);
+    rays.gather(*vehicle_, wheel_reach(*vehicle_));
     if (rb->is_kinematic()) {
         // Held by a script: the wheels only look for the ground.
         for (int i = 0; i < wheel_count; ++i) {
             vehicle_->updateWheelTransform(i, false);
             vehicle_->rayCast(vehicle_->getWheelInfo(i));
         }
+        rays.clear();
         return;
     }
 
@@ -250,6 +274,7 @@ void CarController::before_step(double dt) {
     // The wheels push the body before the step rather than after it: the step then adds gravity
     // to the springs' push, and a car at rest reads a speed of zero between steps.
     vehicle_->updateVehicle(btScalar(dt));
+    rays.clear();
 }
 
 void CarController::after_step(double) {

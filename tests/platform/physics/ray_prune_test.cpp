@@ -209,6 +209,20 @@ struct EveryCandidate final : btCollisionWorld::RayResultCallback {
     btVector3 normal{0, 1, 0};
 };
 
+// Every object Bullet's ray test hands over, and every hit it reports, in order.
+struct Handovers final : btCollisionWorld::RayResultCallback {
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        seen.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool) override {
+        hits.emplace_back(r.m_collisionObject, r.m_hitFraction);
+        return m_closestHitFraction = r.m_hitFraction;
+    }
+    mutable std::vector<const btCollisionObject*> seen;
+    std::vector<std::pair<const btCollisionObject*, btScalar>> hits;
+};
+
 class RayPruneWorld : public PhysicsFixture {};
 
 } // namespace
@@ -266,6 +280,18 @@ TEST_F(RayPruneWorld, RaysThroughATrackOfTurnedBoxesHitWhatBulletHitsToTheBit) {
         SCOPED_TRACE(::testing::Message() << "ray " << i);
         const auto hit = world.raycast(origin, dir, reach);
 
+        // A batch gathered around the ray (as a car's wheels share one) gives the same hit.
+        RayBatch batch(world);
+        batch.gather(origin - Vec3(reach + 1), origin + Vec3(reach + 1));
+        const auto batched = batch.raycast(origin, dir, reach);
+        ASSERT_EQ(batched.has_value(), hit.has_value());
+        if (hit) {
+            EXPECT_EQ(batched->collider, hit->collider);
+            EXPECT_EQ(batched->distance, hit->distance);
+            EXPECT_EQ(batched->point, hit->point);
+            EXPECT_EQ(batched->normal, hit->normal);
+        }
+
         // The same ray as the world casts it.
         const btVector3 from = to_bt(origin);
         const btVector3 to = to_bt(origin + dir / glm::length(dir) * reach);
@@ -282,4 +308,41 @@ TEST_F(RayPruneWorld, RaysThroughATrackOfTurnedBoxesHitWhatBulletHitsToTheBit) {
         EXPECT_EQ(hit->normal, to_vec(every.normal.normalized()));
     }
     EXPECT_GT(hits, 4000);
+
+    // Bullet's own walk and the walk over gathered leaves hand over the same objects in the same
+    // order, and see the same hits, also for rays near a leaf's box and for a box gathered wide.
+    std::vector<const btDbvtNode*> leaves;
+    for (int i = 0; i < 5000; ++i) {
+        const Piece& road = roads[size_t(draw.pick(int(roads.size())))];
+        const Vec3 from =
+            road.at + road.turn * Vec3(float(draw.uniform(-10, 10)), float(draw.uniform(-1, 3)),
+                                       float(draw.uniform(-0.6, 0.6)) * road.length);
+        const Vec3 to = from + Vec3(float(draw.uniform(-3, 3)), float(draw.uniform(-3, 1)),
+                                    float(draw.uniform(-3, 3)));
+        Handovers own, gathered;
+        bullet_world.rayTest(to_bt(from), to_bt(to), own);
+        const float wide = draw.chance(0.5) ? 0.1f : 20.0f;
+        gather_leaves(world.impl().broadphase, to_bt(glm::min(from, to) - Vec3(wide)),
+                      to_bt(glm::max(from, to) + Vec3(wide)), leaves);
+        ray_test_leaves(leaves, to_bt(from), to_bt(to), gathered);
+        ASSERT_EQ(gathered.seen, own.seen) << "ray " << i;
+        ASSERT_EQ(gathered.hits, own.hits) << "ray " << i;
+    }
+}
+
+TEST_F(RayPruneWorld, ABatchHandsRaysItCannotAnswerToTheWorld) {
+    wall("Floor", Vec3(0, 0, 0), Vec3(1));
+    RayBatch batch(world);
+    const Vec3 down(0, -1, 0);
+    // Before any gather, and for a ray that leaves the box, the world answers.
+    EXPECT_TRUE(batch.raycast(Vec3(0, 2, 0), down, 5));
+    batch.gather(Vec3(-1, 1, -1), Vec3(1, 3, 1));
+    EXPECT_TRUE(batch.raycast(Vec3(0, 2, 0), down, 5)) << "reaches below the box";
+    // Something that joins after the gather is found too.
+    wall("Plate", Vec3(0.5f, 1.2f, 0.5f), Vec3(1));
+    auto hit = batch.raycast(Vec3(0.5f, 2, 0.5f), down, 0.9f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object().name(), "Plate");
+    batch.clear();
+    EXPECT_EQ(batch.raycast(Vec3(0.5f, 2, 0.5f), down, 0.9f)->object().name(), "Plate");
 }
