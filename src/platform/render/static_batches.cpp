@@ -173,6 +173,14 @@ void StaticBatches::merge(Batch& b) {
     b.item.model = Mat4(1);
 }
 
+void StaticBatches::drop_merged_copy(Batch& b) {
+    if (!b.item.mesh) return;
+    // merge() made it, and only the batch holds it: it is ours to change.
+    auto& m = const_cast<Mesh&>(*b.item.mesh);
+    std::vector<Vertex>().swap(m.vertices);
+    std::vector<uint32_t>().swap(m.indices);
+}
+
 StaticBatches::Batch* StaticBatches::batch_of(const FrameView::Item& item) {
     MeshRenderer* r = item.renderer.get();
     if (!r) return nullptr;

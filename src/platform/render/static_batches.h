@@ -43,6 +43,10 @@ public:
     void prepare(const FrameView& v, uint64_t frame);
     /// The batch that draws `item` this frame, or nullptr when it is drawn on its own.
     Batch* batch_of(const FrameView::Item& item);
+    /// The GPU holds `b`'s merged mesh now: its vertices and indices go from the CPU, where they
+    /// would count twice (the GL driver keeps its own copy of every buffer); the bounds stay. A
+    /// batch that changes is merged anew from its members' meshes.
+    static void drop_merged_copy(Batch& b);
     /// Forgets every renderer and batch (a scene that goes).
     void clear();
 

@@ -1148,7 +1148,8 @@ GlobalTexture GlRenderer::render_shadow_map(const FrameView& v) {
     for (const FrameView::Item& caster : v.casters) {
         if (!depth.id) break;
         const FrameView::Item* drawn = &caster;
-        if (StaticBatches::Batch* b = im.statics.batch_of(caster)) {
+        StaticBatches::Batch* b = im.statics.batch_of(caster);
+        if (b) {
             if (b->cast_frame == frame) continue; // drawn with an earlier member
             b->cast_frame = frame;
             drawn = &b->item;
@@ -1157,6 +1158,7 @@ GlobalTexture GlRenderer::render_shadow_map(const FrameView& v) {
         const Mat4 mvp = v.shadow_matrix * it.model;
         glUniformMatrix4fv(depth.u("u_mvp"), 1, GL_FALSE, glm::value_ptr(mvp));
         const GpuMesh& g = im.mesh(it.mesh);
+        if (b) StaticBatches::drop_merged_copy(*b);
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.count, g.index_type, nullptr);
         ++im.next_mesh_draws;
@@ -1221,6 +1223,7 @@ void GlRenderer::draw(const FrameView& v, const UiDrawList& ui) {
                 if (b->drawn_frame != im.pass) {
                     b->drawn_frame = im.pass;
                     im.draw_item(b->item);
+                    StaticBatches::drop_merged_copy(*b);
                 }
             } else {
                 im.draw_item(v.opaque[i]);
