@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace sky::app {
@@ -96,6 +97,45 @@ TEST(MemoryTrim, TrimsAfterAFrameThatDestroyedManyObjects) {
     MemoryTrim headless;
     headless.scene_loaded(scene);
     destroy_tree(MemoryTrim::many_destroyed * 2, headless);
+    EXPECT_EQ(MemoryTrim::count(), trims + 1);
+}
+
+TEST(MemoryTrim, AWindowRunTrimsOnceTheHeapKeepsEnoughFreedMemory) {
+    if (!own_malloc || !can_trim || !MemoryTrim::resident_not_in_use())
+        GTEST_SKIP() << "needs glibc's malloc and /proc";
+    Engine engine;
+    MemoryTrim t(&engine);
+    Scene scene;
+    t.scene_loaded(scene);
+    const int trims = MemoryTrim::count();
+    auto look = [&] {
+        std::this_thread::sleep_for(MemoryTrim::look_period + std::chrono::milliseconds(20));
+        t.render();
+    };
+    // Frames that free nothing are left alone, however many looks pass.
+    for (int i = 0; i < 3; ++i)
+        look();
+    EXPECT_EQ(MemoryTrim::count(), trims);
+    // 16 MB touched and freed below a block still in use: resident, and free.
+    {
+        std::vector<std::unique_ptr<char[]>> blocks;
+        for (int i = 0; i < 4096; ++i) {
+            blocks.emplace_back(new char[4000]);
+            std::memset(blocks.back().get(), 1, 4000);
+        }
+        auto above = std::make_unique<char[]>(4000);
+        std::memset(above.get(), 1, 4000);
+        blocks.clear();
+        const double before = rss_anon_mb();
+        t.render(); // within the look period: no look
+        EXPECT_EQ(MemoryTrim::count(), trims);
+        look();
+        EXPECT_EQ(MemoryTrim::count(), trims + 1);
+        EXPECT_LT(rss_anon_mb(), before - 10) << "of " << before << " MB";
+    }
+    // The trim held: the looks after it find nothing more to give back.
+    for (int i = 0; i < 3; ++i)
+        look();
     EXPECT_EQ(MemoryTrim::count(), trims + 1);
 }
 
