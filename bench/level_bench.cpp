@@ -13,6 +13,7 @@
 //   worst_ms     the longest timed frame
 //   cpu_ms       the whole process's CPU time a frame, the rasteriser's threads included (the
 //                machine is shared: compare this before the wall figures)
+//   trims        heap trims made in the timed frames (each a few milliseconds of its frame)
 //   peak_meshes  meshes in view and shadow casters at the busiest frame of the first run
 //   drawn        meshes drawn in the last timed frame
 //   rss_anon_mb  the process's anonymous resident memory (RssAnon) after the timed frames: the
@@ -39,6 +40,7 @@
 
 #include "app/autopilot.h"
 #include "app/game.h"
+#include "app/memory_trim.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/prefs/store.h"
@@ -208,7 +210,7 @@ void BM_LevelBusiest(benchmark::State& state) {
     double wall = 0, cpu = 0, worst = 0, rss_anon = 0, vm_rss = 0, anon_scene = 0, anon_warm = 0,
            heap = 0;
     int64_t total = 0;
-    int peak = 0;
+    int peak = 0, trims = 0;
     for (auto _ : state) {
         // The first drive finds the busiest frame, drawing nothing.
         int64_t busiest = -1;
@@ -251,6 +253,7 @@ void BM_LevelBusiest(benchmark::State& state) {
             d.game->frame();
         w.gl->finish();
         anon_warm = std::max(anon_warm, status_mb("RssAnon"));
+        const int trims0 = app::MemoryTrim::count();
         const double cpu0 = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
         const auto t0 = std::chrono::steady_clock::now();
         auto last = t0;
@@ -265,6 +268,7 @@ void BM_LevelBusiest(benchmark::State& state) {
         state.SetIterationTime(s);
         wall += s;
         cpu += cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+        trims += app::MemoryTrim::count() - trims0;
         if (const char* shots = std::getenv("SKYWAY_BENCH_SHOTS"); shots && *shots) {
             // The last timed frame, a second and a half past the busiest one: not timed itself.
             const fs::path file = fs::path(shots) / ("level-" + std::to_string(level) + ".png");
@@ -281,6 +285,7 @@ void BM_LevelBusiest(benchmark::State& state) {
     state.counters["fps"] = n / wall;
     state.counters["worst_ms"] = worst;
     state.counters["cpu_ms"] = cpu * 1e3 / n;
+    state.counters["trims"] = trims;
     state.counters["peak_meshes"] = peak;
     state.counters["drawn"] = w.gl->stats().drawn;
     state.counters["rss_anon_mb"] = rss_anon;
