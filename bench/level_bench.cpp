@@ -26,8 +26,9 @@
 //                the window's buffers, which the frames are drawn into)
 //   anon_scene   the level loaded and driven, not yet drawn
 //   anon_warm    after the first drawn frames: the meshes, textures and shader variants uploaded
-//   heap_mb      what malloc has handed out after the timed frames (the rest of the heap's
-//                resident pages are free blocks it keeps)
+//   heap_mb      what malloc has handed out after the timed frames, from its arenas and in
+//                mappings of their own (the rest of the heap's resident pages are free blocks it
+//                keeps)
 //
 // Two cores as window_bench takes them: SKYWAY_BENCH_CPUS=2,3 (LP_NUM_THREADS follows). Without
 // DISPLAY the window is SDL's offscreen one. A few levels:
@@ -120,6 +121,7 @@ struct WindowRun {
     WindowRun() {
         anon_start = status_mb("RssAnon");
         if (error = pin_from_environment(); !error.empty()) return;
+        app::MemoryTrim::set_up_for_window_run(); // as the game's window run does
         if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         WindowSettings ws;
         ws.vsync = false;
@@ -278,7 +280,8 @@ void BM_LevelBusiest(benchmark::State& state) {
         total += timed_frames;
         rss_anon = std::max(rss_anon, status_mb("RssAnon"));
         vm_rss = std::max(vm_rss, status_mb("VmRSS"));
-        heap = std::max(heap, static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0));
+        const struct mallinfo2 m = mallinfo2();
+        heap = std::max(heap, static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0));
     }
     if (total == 0 || wall <= 0) return;
     const auto n = static_cast<double>(total);

@@ -27,6 +27,15 @@ int MemoryTrim::count() {
     return trims;
 }
 
+bool MemoryTrim::set_up_for_window_run() {
+#if defined(__GLIBC__)
+    return mallopt(M_MMAP_THRESHOLD, static_cast<int>(own_mapping_from)) == 1 &&
+           mallopt(M_TRIM_THRESHOLD, static_cast<int>(kept_top)) == 1;
+#else
+    return false;
+#endif
+}
+
 std::optional<int64_t> MemoryTrim::resident_not_in_use() {
 #if defined(__GLIBC__)
     // statm: size, resident, shared (file and shared memory pages), in pages. Resident less

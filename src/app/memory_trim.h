@@ -50,6 +50,18 @@ public:
     static bool trim();
     /// Trims made so far in this process.
     static int count();
+    /// Sets malloc up for a window run, before the GL driver starts; false where the allocator
+    /// cannot be set. By default glibc raises its threshold for giving a block its own mapping
+    /// to the size of each large block freed (up to 32 MB), and the size of an arena's free top
+    /// that it keeps to twice that: once the driver has freed a few buffers of megabytes (vertex
+    /// data, textures, the window's), blocks that large come from the heap, leave holes there,
+    /// and free tops of several megabytes stay resident in every arena. Fixed thresholds give
+    /// back an arena's free top beyond 1 MB when a block is freed, and give a block of 128 KB or
+    /// more that the free blocks and the top cannot hold (so every block over a megabyte) a
+    /// mapping of its own, unmapped when freed.
+    static bool set_up_for_window_run();
+    static constexpr size_t own_mapping_from = 128 << 10;
+    static constexpr size_t kept_top = 1 << 20;
     /// The process's anonymous resident memory less what malloc has handed out, in bytes: the
     /// freed heap kept resident, plus what no trim gives back (the libraries' relocated pages,
     /// the window's buffers, partly used pages). Empty where the system cannot tell.

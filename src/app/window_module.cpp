@@ -1,5 +1,7 @@
 #include "app/window_module.h"
 
+#include "app/memory_trim.h"
+
 #include <cstdio>
 #include <dlfcn.h>
 #include <system_error>
@@ -22,6 +24,8 @@ std::filesystem::path window_module_path() {
 
 int run_window_module(const std::filesystem::path& module, const Options& options,
                       volatile std::sig_atomic_t& stop, const std::function<int(Game&)>& drive) {
+    // Before the window's libraries and the GL driver allocate anything.
+    MemoryTrim::set_up_for_window_run();
     // Kept open to the end of the process: what the run left behind (its libraries' exit
     // handlers) may still call into it.
     void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -55,6 +58,23 @@ TEST(MemoryTrim, GivesBackFreedPagesBelowBlocksInUse) {
     ASSERT_TRUE(MemoryTrim::trim());
     EXPECT_EQ(MemoryTrim::count(), trims + 1);
     EXPECT_LT(rss_anon_mb(), before - 40) << "of " << before << " MB";
+}
+
+TEST(MemoryTrim, AWindowRunGivesLargeBlocksBackWhenFreedAfterLargerOnes) {
+    if (!own_malloc || !can_trim) GTEST_SKIP() << "needs glibc's malloc";
+    ASSERT_TRUE(MemoryTrim::set_up_for_window_run());
+    auto mapped = [] { return mallinfo2().hblkhd; };
+    // A block of 8 MB freed would make glibc take the next ones up to that size from the heap,
+    // where they stay resident once freed.
+    // Blocks larger than the arena's top that it keeps are never served from the heap.
+    for (const size_t size : {size_t{8} << 20, size_t{2} << 20, MemoryTrim::kept_top * 3 / 2}) {
+        const size_t before = mapped();
+        auto block = std::make_unique<char[]>(size);
+        std::memset(block.get(), 1, size);
+        EXPECT_GE(mapped(), before + size) << size << " bytes";
+        block.reset();
+        EXPECT_EQ(mapped(), before) << size << " bytes: unmapped when freed";
+    }
 }
 
 TEST(MemoryTrim, WaitsAPeriodBetweenTrims) {
