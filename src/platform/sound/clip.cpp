@@ -5,7 +5,12 @@
 namespace sky {
 
 const std::vector<int16_t>& AudioClip::samples() const {
-    std::call_once(once_, [this] { samples_ = make_(); });
+    // The flag is read with acquire: a thread that sees it set also sees the filled samples.
+    if (made_.load(std::memory_order_acquire)) return samples_;
+    std::call_once(once_, [this] {
+        samples_ = make_();
+        made_.store(true, std::memory_order_release);
+    });
     return samples_;
 }
 

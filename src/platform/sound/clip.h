@@ -5,6 +5,7 @@
 
 #include "platform/core/reflect.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -24,12 +25,14 @@ public:
     const std::string& name() const { return name_; }
     /// The samples, made on the first call (any thread).
     const std::vector<int16_t>& samples() const;
+    /// Asked by every playing voice each frame: once the samples are made, a plain read.
     double length_seconds() const { return static_cast<double>(samples().size()) / sample_rate; }
 
 private:
     std::string name_;
     Generator make_;
     mutable std::once_flag once_;
+    mutable std::atomic<bool> made_{false}; // set after samples_ is filled, never cleared
     mutable std::vector<int16_t> samples_;
 };
 

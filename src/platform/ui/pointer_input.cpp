@@ -81,7 +81,10 @@ bool PointerInput::down(int pointer, Vec2 px) {
     Engine* e = engine();
     if (!e) return false;
     if (held_.count(pointer)) up(pointer, held_[pointer].last_px);
-    const Hit hit = hit_test(*e, px, screen_size());
+    return land(pointer, px, hit_test(*e, px, screen_size()));
+}
+
+bool PointerInput::land(int pointer, Vec2 px, const Hit& hit) {
     if (!hit) return false;
     Held h;
     h.down_px = h.last_px = px;
@@ -160,16 +163,17 @@ GameObject* PointerInput::pressed(int pointer) const {
     return it == held_.end() ? nullptr : resolve<GameObject>(it->second.handler);
 }
 
-Result<Vec2> PointerInput::point_on(GameObject& element, GameObject& handler) const {
+Result<Vec2> PointerInput::point_on(GameObject& element, GameObject& handler, Hit* hit) const {
     const Vec2 window = screen_size();
     const auto pl = place(element, window);
-    const std::string path = object_path(element);
-    if (!pl) return Error{"'" + path + "' is not on a canvas"};
+    // Named only in the errors: a press that lands needs no path.
+    auto path_of = [&element] { return object_path(element); };
+    if (!pl) return Error{"'" + path_of() + "' is not on a canvas"};
     const CanvasRect shown = pl->layout.rect.intersect(pl->layout.clip);
     if (shown.empty()) {
         const bool in_view = pl->layout.clip != CanvasRect{{0, 0}, pl->space.size};
         return Error{
-            "'" + path +
+            "'" + path_of() +
             (in_view ? "' is scrolled or clipped out of view" : "' is outside the window")};
     }
     const ScreenRect r = pl->space.to_screen(shown);
@@ -181,12 +185,15 @@ Result<Vec2> PointerInput::point_on(GameObject& element, GameObject& handler) co
         for (int x = 0; x < n; ++x)
             points.push_back({r.x + r.w * (x + 0.5f) / n, r.y + r.h * (y + 0.5f) / n});
     for (Vec2 p : points)
-        if (hit_test(e, p, window).handler == &handler) return p;
+        if (Hit h = hit_test(e, p, window); h.handler == &handler) {
+            if (hit) *hit = h;
+            return p;
+        }
     const Hit at_centre = hit_test(e, r.center(), window);
     if (!at_centre)
-        return Error{"'" + path + "' catches no pointer: nothing of it can be hit at " +
+        return Error{"'" + path_of() + "' catches no pointer: nothing of it can be hit at " +
                      where(r.center())};
-    return Error{"'" + path + "' is covered by '" + object_path(*at_centre.element) + "' at " +
+    return Error{"'" + path_of() + "' is covered by '" + object_path(*at_centre.element) + "' at " +
                  where(r.center())};
 }
 
@@ -214,11 +221,12 @@ Status PointerInput::click(GameObject& element) {
         deliver_up(*handler, true);
         return {};
     }
-    auto p = point_on(element, *handler);
+    Hit hit;
+    auto p = point_on(element, *handler, &hit);
     if (!p) return p.error();
     last_point_ = p.value();
     const int id = next_driver_pointer_++;
-    down(id, p.value());
+    land(id, p.value(), hit);
     up(id, p.value());
     return {};
 }
@@ -236,10 +244,12 @@ Status PointerInput::press(GameObject& element) {
         deliver_down(*handler, id, {0, 0});
         return {};
     }
-    auto p = point_on(element, *handler);
+    // The pointer lands where point_on found the element on top; nothing moved in between.
+    Hit hit;
+    auto p = point_on(element, *handler, &hit);
     if (!p) return p.error();
     last_point_ = p.value();
-    down(id, p.value());
+    land(id, p.value(), hit);
     if (auto it = held_.find(id); it != held_.end()) it->second.by_driver = true;
     return {};
 }

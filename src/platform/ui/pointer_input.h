@@ -24,6 +24,8 @@ class GameObject;
 
 namespace ui {
 
+struct Hit;
+
 class PointerInput {
 public:
     /// The one the window and the driver share.
@@ -70,7 +72,10 @@ private:
         bool direct = false;    // pressed by path, outside any canvas
     };
     Engine* engine() const;
-    Result<Vec2> point_on(GameObject& element, GameObject& handler) const;
+    /// The point found, with what a pointer there hits in `hit` when given.
+    Result<Vec2> point_on(GameObject& element, GameObject& handler, Hit* hit = nullptr) const;
+    /// `down` with the hit test at `px` already made.
+    bool land(int pointer, Vec2 px, const Hit& hit);
     void deliver_down(GameObject& handler, int pointer, Vec2 px);
     void deliver_at(GameObject& handler, int pointer, Vec2 px);
     void deliver_up(GameObject& handler, bool click);
