@@ -34,7 +34,7 @@ uint64_t Transform::next_pose_round() {
 }
 
 uint64_t Transform::refresh(uint64_t round) const {
-    PoseCache& c = cache_;
+    PoseCache& c = cache();
     if (round != 0 && c.round == round) return c.stamp;
     const Transform* p = parent();
     const uint64_t ps = p ? p->refresh(round) : 0;
@@ -55,7 +55,7 @@ uint64_t Transform::refresh(uint64_t round) const {
 }
 
 const Mat4& Transform::kept_world() const {
-    PoseCache& c = cache_;
+    PoseCache& c = cache();
     if (!c.has_world) {
         c.world = c.parent ? c.parent->kept_world() * local_matrix() : local_matrix();
         c.has_world = true;
@@ -64,7 +64,7 @@ const Mat4& Transform::kept_world() const {
 }
 
 const Quat& Transform::kept_rotation() const {
-    PoseCache& c = cache_;
+    PoseCache& c = cache();
     if (!c.has_world_rotation) {
         c.world_rotation =
             c.parent ? glm::normalize(c.parent->kept_rotation() * local_rotation) : local_rotation;
@@ -80,7 +80,7 @@ Mat4 Transform::world_matrix() const {
 
 Vec3 Transform::position() const {
     refresh(0);
-    PoseCache& c = cache_;
+    PoseCache& c = cache();
     if (!c.has_world_position) {
         c.world_position =
             c.parent ? Vec3(c.parent->kept_world() * Vec4(local_position, 1.0f)) : local_position;

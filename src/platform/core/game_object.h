@@ -89,9 +89,16 @@ private:
     const Mat4& kept_world() const;
     const Quat& kept_rotation() const;
 
+    // Made at the first look: the transforms of a scene that are never read (the levels a level
+    // start destroys) cost no room and no time to build.
+    PoseCache& cache() const {
+        if (!cache_) cache_ = std::make_unique<PoseCache>();
+        return *cache_;
+    }
+
     friend class GameObject;
     Transform* up_ = nullptr; ///< the parent's transform, set with the object's parent
-    mutable PoseCache cache_;
+    mutable std::unique_ptr<PoseCache> cache_;
 };
 
 /// An object of a scene: name, tag, layer, active flag, parent and ordered children, a transform
