@@ -4,6 +4,7 @@
 #include "app/memory_trim.h"
 #include "platform/core/game_object.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #if defined(__GLIBC__)
@@ -128,9 +129,11 @@ TEST(MemoryTrim, AWindowRunTrimsOnceTheHeapKeepsEnoughFreedMemory) {
     Scene scene;
     t.scene_loaded(scene);
     const int trims = MemoryTrim::count();
+    auto looked = std::chrono::steady_clock::now();
     auto look = [&] {
         std::this_thread::sleep_for(MemoryTrim::look_period + std::chrono::milliseconds(20));
         t.render();
+        looked = std::chrono::steady_clock::now();
     };
     // Frames that free nothing are left alone, however many looks pass.
     for (int i = 0; i < 3; ++i)
@@ -147,9 +150,15 @@ TEST(MemoryTrim, AWindowRunTrimsOnceTheHeapKeepsEnoughFreedMemory) {
         std::memset(above.get(), 1, 4000);
         blocks.clear();
         const double before = rss_anon_mb();
-        t.render(); // within the look period: no look
-        EXPECT_EQ(MemoryTrim::count(), trims);
-        look();
+        // Within the look period: no look. (A machine too busy to free 16 MB in a look period
+        // has let the period pass: then this frame looks, and trims.)
+        const bool within = std::chrono::steady_clock::now() - looked <
+                            MemoryTrim::look_period - std::chrono::milliseconds(50);
+        t.render();
+        if (within) {
+            EXPECT_EQ(MemoryTrim::count(), trims);
+        }
+        if (MemoryTrim::count() == trims) look();
         EXPECT_EQ(MemoryTrim::count(), trims + 1);
         EXPECT_LT(rss_anon_mb(), before - 10) << "of " << before << " MB";
     }
