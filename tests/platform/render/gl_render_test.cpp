@@ -66,6 +66,17 @@ protected:
                                      std::clamp(static_cast<int>(p.y), 0, im.height - 1));
         return {px[0], px[1], px[2]};
     }
+    /// An orange particle system on `o` that emits nothing by itself; its particles stand still
+    /// where they are emitted and keep their size and colour for `lifetime` seconds.
+    static ParticleSystem& still_fire(GameObject& o, float size, float lifetime) {
+        ParticleSystem& ps = o.add_component<ParticleSystem>();
+        ps.Stop();
+        ps.startSpeed = 0;
+        ps.startSize = size;
+        ps.startLifetime = lifetime;
+        ps.startColor = ps.endColor = {1, 0.5f, 0, 1};
+        return ps;
+    }
     /// Bright (glyph) and dark (panel) pixels inside the label drawn at 10, 10, 140 x 40.
     struct LabelPixels {
         int white = 0, black = 0;
@@ -459,12 +470,7 @@ TEST_F(GlRenderTest, AScreenshotAfterTheSwapShowsTheLastFrameAsItWasDrawn) {
     for (int i = 0; i < 4; ++i)
         mesh("Road", "road", {8, 1, 12}, {0, 0, 12.0f * static_cast<float>(i)}, "Road");
     mesh("Car", "car_body", {1.8f, 1.3f, 4}, {0, 0.1f, 4}, "CarPaint");
-    ParticleSystem& ps = object("Fire").add_component<ParticleSystem>();
-    ps.Stop();
-    ps.startSpeed = 0;
-    ps.startSize = 1.5f;
-    ps.startLifetime = 100;
-    ps.startColor = ps.endColor = {1, 0.5f, 0, 1};
+    ParticleSystem& ps = still_fire(object("Fire"), 1.5f, 100);
     ps.Emit(3);
     auto label = [](UiDrawList& ui) {
         ui.rect({10, 10, 140, 40}, {0, 0, 0, 1});
@@ -519,12 +525,7 @@ TEST_F(GlRenderTest, AScreenshotAfterTheSwapShowsTheLastFrameAsItWasDrawn) {
 TEST_F(GlRenderTest, ParticlesGlowAndScreenshotsAreReadablePngs) {
     Camera& cam = camera({0, 0, -5}, {0, 0, 0});
     GameObject& fire = object("Fire");
-    ParticleSystem& ps = fire.add_component<ParticleSystem>();
-    ps.Stop();
-    ps.startSpeed = 0;
-    ps.startSize = 1.5f;
-    ps.startLifetime = 10;
-    ps.startColor = ps.endColor = {1, 0.5f, 0, 1};
+    ParticleSystem& ps = still_fire(fire, 1.5f, 10);
     const Image before = frame();
     const Vec2 c = where(cam, {0, 0, 0});
     ps.Emit(5);
@@ -639,12 +640,7 @@ TEST_F(GlRenderTest, ATrailAndParticlesInOneFrameEachShowWhereTheyAre) {
     render_settings().fog_color = {0, 0, 0, 1};
     GameObject& fire = object("Fire");
     fire.transform().local_position = {1.5f, 0, 0};
-    ParticleSystem& ps = fire.add_component<ParticleSystem>();
-    ps.Stop();
-    ps.startSpeed = 0;
-    ps.startSize = 1.0f;
-    ps.startLifetime = 10;
-    ps.startColor = ps.endColor = {1, 0.5f, 0, 1};
+    ParticleSystem& ps = still_fire(fire, 1.0f, 10);
     ps.Emit(5);
     GameObject& boost = object("Boost");
     boost.transform().local_position = {-2, -1, 0};
